@@ -1,0 +1,30 @@
+#include "distance_calculator.h"
+
+#include <cmath>
+
+namespace noonstride {
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double earthRadiusMeters = 6371000.0;
+
+double toRadians(double degrees)
+{
+    return degrees * pi / 180.0;
+}
+
+} // namespace
+
+double calculateDistanceMeters(double lat1, double lng1, double lat2, double lng2)
+{
+    const double dPhi = toRadians(lat1 - lat2);
+    const double dLambda = toRadians(lng1 - lng2);
+    const double phi1 = toRadians(lat1);
+    const double phi2 = toRadians(lat2);
+    const double sinHalfPhi = std::sin(dPhi / 2);
+    const double sinHalfLambda = std::sin(dLambda / 2);
+    const double a = sinHalfPhi * sinHalfPhi + std::cos(phi2) * std::cos(phi1) * sinHalfLambda * sinHalfLambda;
+    return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a)) * earthRadiusMeters;
+}
+
+} // namespace noonstride

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "records/base_location.h"
+#include "records/lunch_challenge_record.h"
+#include "records/place.h"
+#include "services/store/preferences_store.h"
+
+#include <QList>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace noonstride {
+
+// Keeps the places, the records and the base location as compact JSON texts under the keys "places",
+// "records" and "base_location". Loading is strict: unreadable stored text fails the whole load and is
+// left as it is. Has no state of its own.
+class PersistenceService
+{
+public:
+    static constexpr const char *recordsKey = "records";
+    static constexpr const char *placesKey = "places";
+    static constexpr const char *baseLocationKey = "base_location";
+
+    explicit PersistenceService(PreferencesStore &store) : m_store(store) {}
+
+    QCoro::Task<std::optional<BaseLocation>> loadBaseLocation();
+    QCoro::Task<QList<Place>> loadPlaces();
+    QCoro::Task<QList<LunchChallengeRecord>> loadRecords();
+    QCoro::Task<> saveBaseLocation(BaseLocation base);
+    QCoro::Task<> savePlaces(QList<Place> places);
+    QCoro::Task<> saveRecords(QList<LunchChallengeRecord> records);
+    QCoro::Task<> deleteBaseLocation();
+
+    // The stored forms, also used by the benchmarks and fuzzers.
+    static QByteArray encodePlaces(const QList<Place> &places);
+    static QByteArray encodeRecords(const QList<LunchChallengeRecord> &records);
+    static QByteArray encodeBaseLocation(const BaseLocation &base);
+    static QList<Place> decodePlaces(const QByteArray &text);
+    static QList<LunchChallengeRecord> decodeRecords(const QByteArray &text);
+    static std::optional<BaseLocation> decodeBaseLocation(const QByteArray &text);
+
+private:
+    PreferencesStore &m_store;
+};
+
+} // namespace noonstride
