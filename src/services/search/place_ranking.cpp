@@ -1,87 +1,447 @@
 #include "place_ranking.h"
 
-// Placeholder bodies so that the search services build; the rules follow.
+#include "records/json.h"
+#include "rules/distance_calculator.h"
+#include "rules/unicode_text.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace noonstride {
+namespace {
+
+const QString baseLocationCategory = QStringLiteral("BaseLocation");
+
+bool isBlank(const QString &text)
+{
+    return trimUnicodeWhiteSpace(text).isEmpty();
+}
+
+Json jsonText(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString compactJsonText(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
+
+// The address patterns are matched by hand rather than with QRegularExpression: PCRE's \d and \s are
+// either ASCII-only or fully Unicode, while these patterns need an ASCII digit next to ECMAScript's white
+// space (which includes U+3000 and U+FEFF). A scanner states both classes exactly and tries every start
+// position left to right, as a global replace does; neither pattern can match the empty text.
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// End of "\d+\s*<unit>" beginning at `from`, or -1. Greedy matching needs no backtracking here: the
+// digits, the white space and the unit are disjoint sets.
+template<typename IsUnit> qsizetype matchDigitsThenUnit(QStringView text, qsizetype from, IsUnit isUnit)
+{
+    qsizetype i = from;
+    while (i < text.size() && isAsciiDigit(text[i]))
+        ++i;
+    if (i == from)
+        return -1;
+    while (i < text.size() && isEcmaScriptWhiteSpace(text[i].unicode()))
+        ++i;
+    if (i < text.size() && isUnit(text[i].unicode()))
+        return i + 1;
+    return -1;
+}
+
+// "(?:地下)?\d+\s*階", case-sensitive.
+qsizetype matchJapaneseFloor(QStringView text, qsizetype at)
+{
+    const auto isKai = [](char16_t c) { return c == u'階'; };
+    if (text.sliced(at).startsWith(u"地下")) {
+        const qsizetype end = matchDigitsThenUnit(text, at + 2, isKai);
+        if (end >= 0)
+            return end;
+    }
+    return matchDigitsThenUnit(text, at, isKai);
+}
+
+// "B?\d+\s*F", case-insensitive. Without the Unicode flag only b and f fold onto B and F.
+qsizetype matchWesternFloor(QStringView text, qsizetype at)
+{
+    const auto isF = [](char16_t c) { return c == u'F' || c == u'f'; };
+    if (text[at] == u'B' || text[at] == u'b') {
+        const qsizetype end = matchDigitsThenUnit(text, at + 1, isF);
+        if (end >= 0)
+            return end;
+    }
+    return matchDigitsThenUnit(text, at, isF);
+}
+
+template<typename Matcher> QString removeMatches(const QString &text, Matcher match)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype end = match(QStringView(text), i);
+        if (end > i) {
+            i = end;
+        } else {
+            result.append(text[i]);
+            ++i;
+        }
+    }
+    return result;
+}
+
+double distanceToBase(const Place &place, const BaseLocation &base)
+{
+    return calculateDistanceMeters(place.lat(), place.lng(), base.lat(), base.lng());
+}
+
+// Smaller first; a distance that is not a number comes after every number and ties with another one.
+int compareDistanceValues(double a, double b)
+{
+    const bool aNaN = std::isnan(a);
+    const bool bNaN = std::isnan(b);
+    if (aNaN || bNaN)
+        return int(aNaN) - int(bNaN);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int compareNames(const Place &a, const Place &b)
+{
+    // QString::compare orders by UTF-16 code units.
+    return QString::compare(a.name(), b.name());
+}
+
+QString fourDecimals(double value)
+{
+    return QString::number(value, 'f', 4);
+}
+
+// Whether the current place should take the stored duplicate's slot.
+bool isBetterDuplicate(const Place &stored, const Place &current)
+{
+    const bool storedHasFloor = hasFloorMetadata(stored);
+    const bool currentHasFloor = hasFloorMetadata(current);
+    if (storedHasFloor != currentHasFloor)
+        return currentHasFloor;
+    return placeMetadataScore(current) > placeMetadataScore(stored);
+}
+
+QString baseGroupKey(const Place &place)
+{
+    const QString building = normalizePlaceText(place.buildingName());
+    if (!building.isEmpty())
+        return building;
+    return normalizePlaceText(place.name()) + u'|' + normalizePlaceText(place.address());
+}
+
+} // namespace
 
 QString normalizePlaceText(const QString &text)
 {
-    return text.toLower();
+    const QString lower = text.toLower();
+    QString result;
+    result.reserve(lower.size());
+    for (const QChar c : lower) {
+        if (!isEcmaScriptWhiteSpace(c.unicode()))
+            result.append(c);
+    }
+    return result;
 }
 
 QString normalizePlaceAddress(const QString &address)
 {
-    return normalizePlaceText(address);
+    QString text = address;
+    text.remove(u'(').remove(u')').remove(u'（').remove(u'）');
+    text = removeMatches(text, matchJapaneseFloor);
+    text = removeMatches(text, matchWesternFloor);
+    return normalizePlaceText(text);
 }
 
 bool hasFloorMetadata(const Place &place)
 {
-    return !place.floorLabel().isEmpty() || place.floorNumber().has_value();
+    return !isBlank(place.floorLabel()) || place.floorNumber().has_value();
 }
 
-int placeMetadataScore(const Place &)
+int placeMetadataScore(const Place &place)
 {
-    return 0;
+    int score = 0;
+    if (!isBlank(place.buildingName()))
+        score += 2;
+    if (hasFloorMetadata(place))
+        score += 3;
+    if (!isBlank(place.category()))
+        score += 1;
+    if (!isBlank(place.address()))
+        score += 1;
+    return score;
 }
 
-int baseLocationBuildingScore(const Place &)
+int baseLocationBuildingScore(const Place &place)
 {
-    return 0;
+    int score = 0;
+    if (!isBlank(place.buildingName()))
+        score += 3;
+    if (!isBlank(place.address()))
+        score += 1;
+    return score;
 }
 
-int baseLocationQueryScore(const Place &, const QString &)
+int baseLocationQueryScore(const Place &place, const QString &query)
 {
-    return 0;
+    const QString q = normalizePlaceText(query);
+    const QString name = normalizePlaceText(place.name());
+    const QString building = normalizePlaceText(place.buildingName());
+    const QString address = normalizePlaceText(place.address());
+    int score = 0;
+    if (name == q || building == q)
+        score += 6;
+    // Every text contains the empty text, as with any substring test.
+    if (name.contains(q) || building.contains(q))
+        score += 4;
+    if (address.contains(q))
+        score += 2;
+    return score;
 }
 
 QString buildPlaceDedupKey(const Place &place)
 {
-    return normalizePlaceText(place.name());
+    const QString name = normalizePlaceText(place.name());
+    const QString address = normalizePlaceAddress(place.address());
+    if (!address.isEmpty())
+        return name + u'|' + address;
+    return name + u'|' + fourDecimals(place.lat()) + u'|' + fourDecimals(place.lng());
 }
 
-bool areLikelyDuplicatePlaces(const Place &, const Place &)
+bool areLikelyDuplicatePlaces(const Place &a, const Place &b)
 {
-    return false;
+    if (normalizePlaceText(a.name()) != normalizePlaceText(b.name()))
+        return false;
+    const QString addressA = normalizePlaceAddress(a.address());
+    if (!addressA.isEmpty() && addressA == normalizePlaceAddress(b.address()))
+        return true;
+    const double distance = calculateDistanceMeters(a.lat(), a.lng(), b.lat(), b.lng());
+    return distance <= duplicatePlaceDistanceMeters; // false for NaN
 }
 
 QList<Place> deduplicatePlaces(const QList<Place> &places)
 {
+    // Insertion-ordered map; a replacement keeps the slot of the place it replaces.
+    struct Entry
+    {
+        QString key;
+        Place place;
+    };
+    QList<Entry> entries;
+    for (const Place &current : places) {
+        qsizetype slot = -1;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (areLikelyDuplicatePlaces(entries[i].place, current)) {
+                slot = i;
+                break;
+            }
+        }
+        if (slot < 0) {
+            // Another place may already sit under the same key without being a likely duplicate (its
+            // slot was taken over by a duplicate with another address): the key still decides.
+            const QString key = buildPlaceDedupKey(current);
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (entries[i].key == key) {
+                    slot = i;
+                    break;
+                }
+            }
+            if (slot < 0) {
+                entries.append({key, current});
+                continue;
+            }
+        }
+        if (isBetterDuplicate(entries[slot].place, current))
+            entries[slot].place = current;
+    }
+    QList<Place> result;
+    result.reserve(entries.size());
+    for (Entry &entry : entries)
+        result.append(std::move(entry.place));
+    return result;
+}
+
+int compareDistance(const Place &a, const Place &b, const std::optional<BaseLocation> &baseLocation)
+{
+    if (!baseLocation)
+        return 0;
+    const double distanceA = distanceToBase(a, *baseLocation);
+    const double distanceB = distanceToBase(b, *baseLocation);
+    if (std::abs(distanceA - distanceB) <= placeDistanceBandMeters)
+        return 0;
+    return compareDistanceValues(distanceA, distanceB);
+}
+
+int comparePlaces(const Place &a, const Place &b, const std::optional<BaseLocation> &baseLocation,
+                  SearchPurpose purpose, const QString &query)
+{
+    if (purpose == SearchPurpose::baseLocation) {
+        if (const int byQuery = baseLocationQueryScore(b, query) - baseLocationQueryScore(a, query))
+            return byQuery;
+        if (const int byBuilding = baseLocationBuildingScore(b) - baseLocationBuildingScore(a))
+            return byBuilding;
+        return compareNames(a, b);
+    }
+    if (const int byDistance = compareDistance(a, b, baseLocation))
+        return byDistance;
+    if (const int byMetadata = placeMetadataScore(b) - placeMetadataScore(a))
+        return byMetadata;
+    return compareNames(a, b);
+}
+
+QList<Place> sortPlaces(QList<Place> places, const std::function<int(const Place &, const Place &)> &compare)
+{
+    // Stable insertion sort. The distance band makes the ranking comparison non-transitive, and
+    // std::sort / std::stable_sort are undefined for such a comparison (they may even run off the range).
+    // Insertion sort only ever looks at neighbours inside [0, i], moves each element left past those that
+    // compare greater, and stops after n(n-1)/2 comparisons at most whatever the answers are. Lists hold
+    // at most 40 places, so the quadratic cost does not matter. Within a band the result depends on the
+    // input order, like any sort given such a comparison.
+    for (qsizetype i = 1; i < places.size(); ++i) {
+        Place current = places[i];
+        qsizetype j = i;
+        while (j > 0 && compare(places[j - 1], current) > 0) {
+            places[j] = std::move(places[j - 1]);
+            --j;
+        }
+        places[j] = std::move(current);
+    }
     return places;
 }
 
-int compareDistance(const Place &, const Place &, const std::optional<BaseLocation> &)
+QList<Place> rankPlaces(const std::optional<BaseLocation> &baseLocation, bool deduplicate,
+                        const QList<Place> &places, SearchPurpose purpose, const QString &query)
 {
-    return 0;
+    return sortPlaces(deduplicate ? deduplicatePlaces(places) : places, [&](const Place &a, const Place &b) {
+        return comparePlaces(a, b, baseLocation, purpose, query);
+    });
 }
 
-int comparePlaces(const Place &, const Place &, const std::optional<BaseLocation> &, SearchPurpose,
-                  const QString &)
+QList<Place> prependInferredBaseCandidate(const QString &query, const QList<Place> &rankedPlaces)
 {
-    return 0;
-}
+    if (rankedPlaces.isEmpty())
+        return rankedPlaces;
 
-QList<Place> sortPlaces(QList<Place> places, const std::function<int(const Place &, const Place &)> &)
-{
-    return places;
-}
+    const QString q = normalizePlaceText(query);
+    for (const Place &place : rankedPlaces) {
+        const QString name = normalizePlaceText(place.name());
+        const QString building = normalizePlaceText(place.buildingName());
+        if (name.contains(q) || building.contains(q)) // containing covers equal
+            return rankedPlaces;
+    }
 
-QList<Place> rankPlaces(const std::optional<BaseLocation> &, bool, const QList<Place> &places, SearchPurpose,
-                        const QString &)
-{
-    return places;
-}
+    const Place &first = rankedPlaces.first();
+    const QString firstAddress = normalizePlaceText(first.address());
+    qsizetype sharingAddress = 0;
+    for (const Place &place : rankedPlaces) {
+        if (normalizePlaceText(place.address()) == firstAddress)
+            ++sharingAddress;
+    }
+    if (sharingAddress < 2)
+        return rankedPlaces;
 
-QList<Place> prependInferredBaseCandidate(const QString &, const QList<Place> &rankedPlaces)
-{
-    return rankedPlaces;
+    Json basedOn = Json::array();
+    for (qsizetype i = 0; i < rankedPlaces.size() && i < 3; ++i)
+        basedOn.push_back(rankedPlaces[i].toJson());
+    Json payload = Json::object();
+    payload["source"] = "inferred_base_location";
+    payload["query"] = jsonText(query);
+    payload["basedOn"] = std::move(basedOn);
+
+    QList<Place> result;
+    result.reserve(rankedPlaces.size() + 1);
+    result.append(Place({
+        .id = QStringLiteral("yahoo-inferred-") + q,
+        .provider = QStringLiteral("yahoo"),
+        .providerPlaceId = QStringLiteral("inferred-") + q,
+        .name = query,
+        .lat = first.lat(),
+        .lng = first.lng(),
+        .address = first.address(),
+        .buildingName = trimUnicodeWhiteSpace(query).toString(),
+        .hasElevator = true,
+        .category = baseLocationCategory,
+        .rawPayload = compactJsonText(payload),
+    }));
+    result.append(rankedPlaces);
+    return result;
 }
 
 QList<Place> collapseBaseLocationCandidates(const QList<Place> &places)
 {
-    return places;
+    struct Group
+    {
+        QString key;
+        QList<Place> members;
+    };
+    QList<Group> groups;
+    for (const Place &place : places) {
+        const QString key = baseGroupKey(place);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.key == key; });
+        if (group == groups.end())
+            groups.append({key, {place}});
+        else
+            group->members.append(place);
+    }
+
+    QList<Place> result;
+    result.reserve(groups.size());
+    for (const Group &group : groups) {
+        const Place &first = group.members.first();
+        const QString buildingName = resolveBuildingName(first, group.members);
+        const QString normalizedBuildingName = normalizePlaceText(buildingName);
+
+        Json sampleNames = Json::array();
+        Json members = Json::array();
+        for (const Place &member : group.members) {
+            if (sampleNames.size() < 3 && normalizePlaceText(member.name()) != normalizedBuildingName)
+                sampleNames.push_back(jsonText(member.name()));
+            members.push_back(member.toJson());
+        }
+        Json payload = Json::object();
+        payload["source"] = "base_location_group";
+        payload["buildingName"] = jsonText(buildingName);
+        payload["candidateCount"] = static_cast<qint64>(group.members.size());
+        payload["sampleNames"] = std::move(sampleNames);
+        payload["members"] = std::move(members);
+
+        const QString id = QStringLiteral("base-") + group.key;
+        result.append(Place({
+            .id = id,
+            .provider = first.provider(),
+            .providerPlaceId = id,
+            .name = buildingName,
+            .lat = first.lat(),
+            .lng = first.lng(),
+            .address = first.address(),
+            .buildingName = buildingName,
+            .hasElevator = true,
+            .category = baseLocationCategory,
+            .rawPayload = compactJsonText(payload),
+        }));
+    }
+    return result;
 }
 
-QString resolveBuildingName(const Place &first, const QList<Place> &)
+QString resolveBuildingName(const Place &first, const QList<Place> &group)
 {
+    if (!isBlank(first.buildingName()))
+        return first.buildingName();
+    for (const Place &member : group) {
+        const QStringView trimmed = trimUnicodeWhiteSpace(member.buildingName());
+        if (!trimmed.isEmpty())
+            return trimmed.toString();
+    }
     return first.name();
 }
 
