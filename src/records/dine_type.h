@@ -7,7 +7,11 @@
 namespace noonstride {
 
 // How a lunch was eaten. The underlying values are the stored indexes and take part in the score.
-enum class DineType { dineIn = 0, takeout = 1 };
+enum class DineType
+{
+    dineIn = 0,
+    takeout = 1
+};
 
 // The stored name: "dineIn" or "takeout".
 QString dineTypeName(DineType type);

@@ -50,8 +50,9 @@ const Json *member(const Json &object, const char *key)
 
 void fail(const char *type, const char *key, const char *problem)
 {
-    throw JsonReadError(QStringLiteral("%1: \"%2\" %3").arg(QLatin1StringView(type), QLatin1StringView(key),
-                                                            QLatin1StringView(problem)));
+    throw JsonReadError(
+        QStringLiteral("%1: \"%2\" %3")
+            .arg(QLatin1StringView(type), QLatin1StringView(key), QLatin1StringView(problem)));
 }
 
 void requireObject(const Json &value, const char *type)
@@ -138,6 +139,15 @@ Json real(double value, const char *type, const char *key)
 Json optionalInteger(const std::optional<qint64> &value)
 {
     return value ? Json(*value) : Json(nullptr);
+}
+
+Json dateTime(const PreciseDateTime &value, const char *type, const char *key)
+{
+    const QString written = value.toIso8601();
+    if (!value.isValid() || PreciseDateTime::parseIso8601(written) != value)
+        throw JsonWriteError(QStringLiteral("%1: \"%2\" is not a valid date-time and cannot be stored")
+                                 .arg(QLatin1StringView(type), QLatin1StringView(key)));
+    return written.toStdString();
 }
 
 } // namespace noonstride::json_fields

@@ -4,6 +4,7 @@
 // its error, and applies one of the stored form's rules: required, lenient (absent or null gives a
 // default), or nullable.
 #include "json.h"
+#include "precise_date_time.h"
 
 #include <QString>
 #include <optional>
@@ -29,5 +30,8 @@ bool boolOrTrue(const Json &object, const char *type, const char *key);
 Json text(const QString &value);
 Json real(double value, const char *type, const char *key);
 Json optionalInteger(const std::optional<qint64> &value);
+// ISO 8601 text; a date-time whose text would not read back (invalid, or a year beyond six digits)
+// fails the write instead of leaving a stored list that can no longer be read.
+Json dateTime(const PreciseDateTime &value, const char *type, const char *key);
 
 } // namespace noonstride::json_fields

@@ -19,8 +19,7 @@ double distanceWithLegacyFallback(const Json &object, const char *key)
     return optionalReal(object, type, "horizontalDistanceMeters").value_or(0.0);
 }
 
-template<typename JsonRef>
-LunchChallengeRecord read(JsonRef &&object)
+template<typename JsonRef> LunchChallengeRecord read(JsonRef &&object)
 {
     requireObject(object, type);
     LunchChallengeRecord::Fields fields{
@@ -63,7 +62,8 @@ LunchChallengeRecord read(JsonRef &&object)
 
     // Taken last, once nothing else can fail: moved out of an rvalue, copied otherwise.
     auto snapshot = object.find("placeSnapshot");
-    if constexpr (std::is_rvalue_reference_v<JsonRef &&> && !std::is_const_v<std::remove_reference_t<JsonRef>>)
+    if constexpr (std::is_rvalue_reference_v<JsonRef &&> &&
+                  !std::is_const_v<std::remove_reference_t<JsonRef>>)
         fields.placeSnapshot = std::move(*snapshot);
     else
         fields.placeSnapshot = *snapshot;
@@ -93,14 +93,15 @@ Json LunchChallengeRecord::toJson() const
     object["baseLocationId"] = text(m.baseLocationId);
     object["placeId"] = text(m.placeId);
     object["placeSnapshot"] = m.placeSnapshot;
-    object["visitedAt"] = text(m.visitedAt.toIso8601());
+    object["visitedAt"] = dateTime(m.visitedAt, type, "visitedAt");
     object["timeLimitMinutes"] = m.timeLimitMinutes;
     object["dineType"] = text(dineTypeName(m.dineType));
     object["menu"] = text(m.menu);
     object["price"] = optionalInteger(m.price);
     object["paymentMethod"] = text(m.paymentMethod);
     object["memo"] = text(m.memo);
-    object["straightLineDistanceMeters"] = real(m.straightLineDistanceMeters, type, "straightLineDistanceMeters");
+    object["straightLineDistanceMeters"] =
+        real(m.straightLineDistanceMeters, type, "straightLineDistanceMeters");
     object["routeDistanceMeters"] = real(m.routeDistanceMeters, type, "routeDistanceMeters");
     object["baseVerticalFloors"] = m.baseVerticalFloors;
     object["placeVerticalFloors"] = m.placeVerticalFloors;

@@ -59,10 +59,12 @@ public:
     const Fields &fields() const { return m; }
 
     // A re-scored copy: the five measured values replaced and the score version set to the current one.
-    LunchChallengeRecord copyWith(qint64 baseVerticalFloors, qint64 placeVerticalFloors, double difficultyScore,
-                                  double routeDistanceMeters, double straightLineDistanceMeters) const;
+    LunchChallengeRecord copyWith(qint64 baseVerticalFloors, qint64 placeVerticalFloors,
+                                  double difficultyScore, double routeDistanceMeters,
+                                  double straightLineDistanceMeters) const;
 
-    // All seventeen keys in field order; fails with JsonWriteError on a non-finite real.
+    // All seventeen keys in field order; fails with JsonWriteError on a non-finite real or a visit time
+    // that has no readable ISO 8601 form.
     Json toJson() const;
     // Fails with JsonReadError naming the key when the object does not have the stored form.
     // The rvalue overload moves the snapshot out instead of copying it.

@@ -133,7 +133,8 @@ std::optional<PreciseDateTime> PreciseDateTime::parseIso8601(QStringView text)
 
     int hour = 0, minute = 0, second = 0;
     qint64 micro = 0;
-    if (in.take(u'T') || in.take(u't') || in.take(u' ')) {
+    const bool hasTime = in.take(u'T') || in.take(u't') || in.take(u' ');
+    if (hasTime) {
         const auto h = in.digits(2);
         if (!h)
             return std::nullopt;
@@ -162,11 +163,12 @@ std::optional<PreciseDateTime> PreciseDateTime::parseIso8601(QStringView text)
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
+    // A zone designator belongs to a time of day; a date alone is always local.
     Zone zone = Zone::local;
     qint64 offsetMinutes = 0;
-    if (in.take(u'Z') || in.take(u'z')) {
+    if (hasTime && (in.take(u'Z') || in.take(u'z'))) {
         zone = Zone::utc;
-    } else if (in.peek() == u'+' || in.peek() == u'-') {
+    } else if (hasTime && (in.peek() == u'+' || in.peek() == u'-')) {
         const int offsetSign = in.take(u'-') ? -1 : (in.take(u'+'), 1);
         const auto oh = in.digits(2);
         if (!oh)

@@ -14,7 +14,11 @@ namespace noonstride {
 class PreciseDateTime
 {
 public:
-    enum class Zone { local, utc };
+    enum class Zone
+    {
+        local,
+        utc
+    };
 
     static constexpr qint64 microsPerSecond = 1'000'000;
     static constexpr qint64 microsPerDay = 86'400 * microsPerSecond;

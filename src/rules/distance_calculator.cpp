@@ -13,6 +13,12 @@ double toRadians(double degrees)
     return degrees * pi / 180.0;
 }
 
+double sinSquared(double radians)
+{
+    const double sine = std::sin(radians);
+    return sine * sine;
+}
+
 } // namespace
 
 double calculateDistanceMeters(double lat1, double lng1, double lat2, double lng2)
@@ -21,9 +27,9 @@ double calculateDistanceMeters(double lat1, double lng1, double lat2, double lng
     const double dLambda = toRadians(lng1 - lng2);
     const double phi1 = toRadians(lat1);
     const double phi2 = toRadians(lat2);
-    const double sinHalfPhi = std::sin(dPhi / 2);
-    const double sinHalfLambda = std::sin(dLambda / 2);
-    const double a = sinHalfPhi * sinHalfPhi + std::cos(phi2) * std::cos(phi1) * sinHalfLambda * sinHalfLambda;
+    // Grouped exactly as the haversine formula reads, sin² as one factor: another grouping rounds
+    // differently in the last bit for some point pairs.
+    const double a = sinSquared(dPhi / 2) + std::cos(phi2) * std::cos(phi1) * sinSquared(dLambda / 2);
     return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a)) * earthRadiusMeters;
 }
 
