@@ -1,0 +1,661 @@
+#include "noonstride_controller.h"
+
+#include "controller/first_or_null.h"
+#include "records/json_fields.h"
+#include "rules/distance_calculator.h"
+#include "rules/score_calculator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+namespace noonstride {
+namespace {
+
+const QString noLunchPlacesMessage = QStringLiteral("候補が見つかりません。手入力で登録できます。");
+const QString lunchSearchFailedPrefix = QStringLiteral("検索に失敗しました: ");
+const QString noBaseCandidatesMessage =
+    QStringLiteral("基準地点候補が見つかりません。別の建物名や住所で試してください。");
+const QString baseSearchFailedPrefix = QStringLiteral("基準地点検索に失敗しました: ");
+const QString noBuildingCandidatesMessage =
+    QStringLiteral("建物候補が見つかりません。建物名や住所の一部で試してください。");
+const QString buildingSearchFailedPrefix = QStringLiteral("建物候補検索に失敗しました: ");
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+// The text of a caught failure; never empty, so that a set message is always visible.
+QString failureText(const std::exception_ptr &error)
+{
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure &failure) {
+        text = failure.message();
+    } catch (const std::exception &exception) {
+        text = QString::fromUtf8(exception.what());
+    } catch (...) {
+    }
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+template<typename T, typename Predicate> QList<T> filtered(const QList<T> &list, Predicate keep)
+{
+    QList<T> result;
+    result.reserve(list.size());
+    for (const T &item : list) {
+        if (keep(item))
+            result.append(item);
+    }
+    return result;
+}
+
+// A new list equal to `list` with the element at `index` replaced.
+template<typename T> QList<T> replacedAt(const QList<T> &list, qsizetype index, const T &replacement)
+{
+    QList<T> result;
+    result.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        result.append(i == index ? replacement : list[i]);
+    return result;
+}
+
+// Records ordered by a key, largest first. The keys are computed once per record (turning local visit
+// times into instants is not cheap). Ties keep list order: std::stable_sort is sound here because every
+// key is an integer or a finite real (stored JSON holds no NaN and saveRecord refuses non-finite input),
+// so `>` is a strict weak order.
+template<typename KeyOf>
+QList<LunchChallengeRecord> sortedByDescendingKey(const QList<LunchChallengeRecord> &records, KeyOf keyOf)
+{
+    using Key = decltype(keyOf(records.front()));
+    std::vector<std::pair<Key, qsizetype>> keyed;
+    keyed.reserve(std::size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        keyed.emplace_back(keyOf(records[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<LunchChallengeRecord> result;
+    result.reserve(records.size());
+    for (const auto &entry : keyed)
+        result.append(records[entry.second]);
+    return result;
+}
+
+// The first record with the largest key in list order: the same record that heads the stable sort by
+// that key, without copying the whole list.
+template<typename KeyOf>
+std::optional<LunchChallengeRecord> firstWithLargestKey(const QList<LunchChallengeRecord> &records,
+                                                        KeyOf keyOf)
+{
+    const LunchChallengeRecord *best = nullptr;
+    for (const LunchChallengeRecord &record : records) {
+        if (!best || keyOf(record) > keyOf(*best))
+            best = &record;
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
+}
+
+bool measuredValuesDiffer(const LunchChallengeRecord &a, const LunchChallengeRecord &b)
+{
+    return a.straightLineDistanceMeters() != b.straightLineDistanceMeters() ||
+           a.routeDistanceMeters() != b.routeDistanceMeters() ||
+           a.baseVerticalFloors() != b.baseVerticalFloors() ||
+           a.placeVerticalFloors() != b.placeVerticalFloors() || a.difficultyScore() != b.difficultyScore() ||
+           a.scoreVersion() != b.scoreVersion();
+}
+
+qint64 baseVerticalFloorsOf(const BaseLocation &base)
+{
+    return calculateVerticalFloorTravel(base.floorNumber(), base.entryFloorNumber(), std::nullopt);
+}
+
+qint64 placeVerticalFloorsOf(const Place &place)
+{
+    return calculateVerticalFloorTravel(std::nullopt, place.entranceFloorNumber(), place.floorNumber());
+}
+
+} // namespace
+
+qint64 NoonstrideController::systemClock()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+NoonstrideController::NoonstrideController(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_configService(dependencies.configService), m_persistence(dependencies.persistence),
+      m_preferences(dependencies.preferences), m_makeSearchService(std::move(dependencies.makeSearchService)),
+      m_dataFolder(std::move(dependencies.dataFolder)), m_clock(std::move(dependencies.clock))
+{
+}
+
+NoonstrideController::~NoonstrideController() = default;
+
+void NoonstrideController::requireLoadedData() const
+{
+    if (!m_loadError.isNull())
+        throw StateError(QStringLiteral("The stored data could not be loaded (%1); nothing can be changed "
+                                        "until it loads.")
+                             .arg(m_loadError));
+}
+
+// --- Loading ---
+
+QCoro::Task<> NoonstrideController::load()
+{
+    m_isLoading = true;
+    m_loadError = QString();
+    notify();
+
+    std::exception_ptr failure;
+    try {
+        const LocalConfig config = co_await m_configService.load();
+        applyConfig(config);
+        m_baseLocation = co_await m_persistence.loadBaseLocation();
+        m_places = co_await m_persistence.loadPlaces();
+        m_records = co_await m_persistence.loadRecords();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // A failed load ends too: the shell leaves the loading page and shows the failure instead.
+    m_isLoading = false;
+    if (failure)
+        m_loadError = failureText(failure);
+    notify();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void NoonstrideController::applyConfig(const LocalConfig &config)
+{
+    m_placeSearchProvider = config.placeSearchProvider;
+    m_yahooApiKey = config.yahooApiKey;
+    m_searchService = m_makeSearchService(SearchConfig{
+        .placeSearchProvider = m_placeSearchProvider,
+        .yahooApiKey = m_yahooApiKey,
+        .yahooProxyBaseUrl = config.yahooProxyBaseUrl,
+    });
+}
+
+QCoro::Task<> NoonstrideController::retryLoad()
+{
+    co_await load();
+}
+
+QCoro::Task<QString> NoonstrideController::resetStoredData()
+{
+    const QStringList keys = {QString::fromLatin1(PersistenceService::recordsKey),
+                              QString::fromLatin1(PersistenceService::placesKey),
+                              QString::fromLatin1(PersistenceService::baseLocationKey)};
+    QList<std::pair<QString, std::optional<QByteArray>>> stored;
+    for (const QString &key : keys)
+        stored.append({key, co_await m_preferences.readText(key)});
+
+    // Nothing is removed unless every value is safely copied first.
+    const QString backupPath = writeBackup(stored);
+    for (const QString &key : keys)
+        co_await m_preferences.remove(key);
+
+    co_await load();
+    co_return backupPath;
+}
+
+QString
+NoonstrideController::writeBackup(const QList<std::pair<QString, std::optional<QByteArray>>> &values) const
+{
+    const bool anythingStored =
+        std::any_of(values.begin(), values.end(), [](const auto &entry) { return entry.second.has_value(); });
+    if (!anythingStored)
+        return {};
+
+    const PreciseDateTime now = PreciseDateTime::fromMicrosSinceEpoch(m_clock(), PreciseDateTime::Zone::utc);
+    Json stored = Json::object();
+    for (const auto &[key, text] : values) {
+        if (!text) {
+            stored[key.toStdString()] = nullptr;
+            continue;
+        }
+        Json value = std::string(text->constData(), std::size_t(text->size()));
+        try {
+            (void)value.dump();
+        } catch (const Json::exception &) {
+            // Not UTF-8, so it has no JSON text form: kept byte for byte instead.
+            value = Json{{"base64", text->toBase64().toStdString()}};
+        }
+        stored[key.toStdString()] = std::move(value);
+    }
+    const Json backup = {{"createdAt", now.toIso8601().toStdString()}, {"values", std::move(stored)}};
+    const std::string content = backup.dump(2) + '\n';
+
+    if (!QDir().mkpath(m_dataFolder))
+        throw Failure(
+            QStringLiteral("Could not create the data folder %1 for the backup.").arg(m_dataFolder));
+    const QDir folder(m_dataFolder);
+    const QString stamp = QStringLiteral("%1T%2%3%4.%5Z")
+                              .arg(now.date().toString(QStringLiteral("yyyyMMdd")))
+                              .arg(now.hour(), 2, 10, QLatin1Char('0'))
+                              .arg(now.minute(), 2, 10, QLatin1Char('0'))
+                              .arg(now.second(), 2, 10, QLatin1Char('0'))
+                              .arg(now.microsecond(), 6, 10, QLatin1Char('0'));
+    QString path = folder.filePath(QStringLiteral("noonstride-backup-%1.json").arg(stamp));
+    // Never replace an earlier backup.
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("noonstride-backup-%1-%2.json").arg(stamp).arg(n));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(content.data(), qint64(content.size())) != qint64(content.size()) || !file.commit()) {
+        throw Failure(QStringLiteral("Could not write the backup file %1: %2").arg(path, file.errorString()));
+    }
+    return path;
+}
+
+// --- Base location ---
+
+QCoro::Task<> NoonstrideController::saveBaseLocation(BaseLocationInput input)
+{
+    requireLoadedData();
+    const QString id = m_baseLocation ? m_baseLocation->id() : QString::number(floorDiv(m_clock(), 1000));
+    const BaseLocation base({
+        .id = id,
+        .name = input.name,
+        .lat = input.lat,
+        .lng = input.lng,
+        .floorLabel = input.floorLabel,
+        .floorNumber = input.floorNumber,
+        .entryFloorLabel = input.entryFloorLabel,
+        .entryFloorNumber = input.entryFloorNumber,
+        .hasElevator = input.hasElevator,
+        .elevatorRideCount = input.elevatorRideCount,
+        .memo = input.memo,
+    });
+
+    co_await m_persistence.saveBaseLocation(base);
+    m_baseLocation = base;
+
+    const auto ofThisBase = [&id](const LunchChallengeRecord &record) {
+        return record.baseLocationId() == id;
+    };
+    if (std::any_of(m_records.cbegin(), m_records.cend(), ofThisBase)) {
+        QList<LunchChallengeRecord> rescored;
+        rescored.reserve(m_records.size());
+        for (const LunchChallengeRecord &record : m_records)
+            rescored.append(ofThisBase(record) ? recalculateRecord(record, base) : record);
+        m_records = rescored;
+        co_await m_persistence.saveRecords(m_records);
+    }
+    notify();
+}
+
+QCoro::Task<int> NoonstrideController::deleteBaseLocation()
+{
+    requireLoadedData();
+    if (!m_baseLocation)
+        co_return 0;
+
+    const QString baseId = m_baseLocation->id();
+    const auto ofThisBase = [&baseId](const LunchChallengeRecord &record) {
+        return record.baseLocationId() == baseId;
+    };
+    const int count = int(std::count_if(m_records.cbegin(), m_records.cend(), ofThisBase));
+    if (count > 0) {
+        m_records =
+            filtered(m_records, [&](const LunchChallengeRecord &record) { return !ofThisBase(record); });
+        co_await m_persistence.saveRecords(m_records);
+    }
+
+    m_places = removeUnusedPlaces(m_places, m_records);
+    co_await m_persistence.savePlaces(m_places);
+
+    co_await m_persistence.deleteBaseLocation();
+
+    m_baseLocation.reset();
+    m_baseCandidates = {};
+    m_searchResults = {};
+    notify();
+    co_return count;
+}
+
+QList<Place> NoonstrideController::removeUnusedPlaces(const QList<Place> &places,
+                                                      const QList<LunchChallengeRecord> &records)
+{
+    QSet<QString> usedIds;
+    usedIds.reserve(records.size());
+    for (const LunchChallengeRecord &record : records)
+        usedIds.insert(record.placeId());
+    return filtered(places, [&usedIds](const Place &place) { return usedIds.contains(place.id()); });
+}
+
+// --- Searches ---
+
+QCoro::Task<QList<Place>> NoonstrideController::askSearchService(std::optional<BaseLocation> baseLocation,
+                                                                 bool limitToWalkRadius, QString query,
+                                                                 SearchPurpose purpose)
+{
+    // Held for the whole search: a new configuration may replace the service meanwhile.
+    const std::shared_ptr<PlaceSearchService> service = m_searchService;
+    if (!service)
+        throw StateError(QStringLiteral("The place search is not configured yet."));
+    co_return co_await service->search(std::move(baseLocation), limitToWalkRadius, std::move(query), purpose);
+}
+
+QCoro::Task<> NoonstrideController::searchPlaces(QString query, bool limitToWalkRadius)
+{
+    m_isSearching = true;
+    m_searchMessage = QString();
+    m_buildingSearchMessage = QString();
+    m_buildingCandidates = {};
+    notify();
+
+    try {
+        const QList<Place> found =
+            co_await askSearchService(m_baseLocation, limitToWalkRadius, query, SearchPurpose::lunchPlace);
+        m_searchResults = found;
+        // Also cleared when candidates were found: of overlapping searches, the one ending last decides.
+        m_searchMessage = found.isEmpty() ? noLunchPlacesMessage : QString();
+    } catch (...) {
+        m_searchMessage = lunchSearchFailedPrefix + failureText(std::current_exception());
+        m_searchResults = {};
+    }
+
+    m_isSearching = false;
+    notify();
+}
+
+QCoro::Task<> NoonstrideController::searchBaseLocations(QString query)
+{
+    m_isSearchingBase = true;
+    m_baseSearchMessage = QString();
+    notify();
+
+    try {
+        const QList<Place> found =
+            co_await askSearchService(std::nullopt, false, query, SearchPurpose::baseLocation);
+        m_baseCandidates = found;
+        m_baseSearchMessage = found.isEmpty() ? noBaseCandidatesMessage : QString();
+    } catch (...) {
+        m_baseSearchMessage = baseSearchFailedPrefix + failureText(std::current_exception());
+        m_baseCandidates = {};
+    }
+
+    m_isSearchingBase = false;
+    notify();
+}
+
+QCoro::Task<> NoonstrideController::searchBuildingCandidates(QString query)
+{
+    m_isSearchingBuildings = true;
+    m_buildingSearchMessage = QString();
+    notify();
+
+    try {
+        const QList<Place> found =
+            co_await askSearchService(std::nullopt, false, query, SearchPurpose::baseLocation);
+        m_buildingCandidates = found;
+        m_buildingSearchMessage = found.isEmpty() ? noBuildingCandidatesMessage : QString();
+    } catch (...) {
+        m_buildingSearchMessage = buildingSearchFailedPrefix + failureText(std::current_exception());
+        m_buildingCandidates = {};
+    }
+
+    m_isSearchingBuildings = false;
+    notify();
+}
+
+// --- Records ---
+
+QCoro::Task<> NoonstrideController::saveRecord(LunchRecordInput input)
+{
+    requireLoadedData();
+    if (!m_baseLocation)
+        throw StateError(QStringLiteral("Base location is not set."));
+    const Place &place = input.place;
+    // A NaN or infinity has no JSON form and would only fail at the write, after the lists had changed.
+    if (!std::isfinite(place.lat()) || !std::isfinite(place.lng()))
+        throw Failure(QStringLiteral("The place's latitude and longitude must be finite numbers."));
+    if (input.routeDistanceMeters && !std::isfinite(*input.routeDistanceMeters))
+        throw Failure(QStringLiteral("The route distance must be a finite number."));
+
+    const BaseLocation base = *m_baseLocation;
+    const double straight = calculateDistanceMeters(place.lat(), place.lng(), base.lat(), base.lng());
+    const double route = input.routeDistanceMeters.value_or(straight);
+    const qint64 baseFloors = baseVerticalFloorsOf(base);
+    const qint64 placeFloors = placeVerticalFloorsOf(place);
+    const Place stored = upsertPlace(place);
+    const double score = calculateDifficultyScore(baseFloors, base.hasElevator(), route, placeFloors,
+                                                  place.hasElevator(), input.dineType);
+    const QString id = input.recordId ? *input.recordId : QString::number(m_clock());
+
+    const LunchChallengeRecord record({
+        .id = id,
+        .baseLocationId = base.id(),
+        .placeId = stored.id(),
+        .placeSnapshot = stored.toJson(),
+        .visitedAt = input.visitedAt,
+        .timeLimitMinutes = input.timeLimitMinutes,
+        .dineType = input.dineType,
+        .menu = input.menu,
+        .price = input.price,
+        .paymentMethod = input.paymentMethod,
+        .memo = input.memo,
+        .straightLineDistanceMeters = straight,
+        .routeDistanceMeters = route,
+        .baseVerticalFloors = baseFloors,
+        .placeVerticalFloors = placeFloors,
+        .difficultyScore = score,
+        .scoreVersion = currentScoreVersion,
+    });
+
+    if (!input.recordId) {
+        QList<LunchChallengeRecord> next;
+        next.reserve(m_records.size() + 1);
+        next.append(record);
+        next.append(m_records);
+        m_records = next;
+    } else {
+        // An edit of a record that is gone meanwhile is dropped; the place is still stored.
+        QList<LunchChallengeRecord> next;
+        next.reserve(m_records.size());
+        for (const LunchChallengeRecord &existing : m_records)
+            next.append(existing.id() == id ? record : existing);
+        m_records = next;
+    }
+
+    // Each write stores the list current when it starts, with changes of interleaved operations.
+    co_await m_persistence.savePlaces(m_places);
+    co_await m_persistence.saveRecords(m_records);
+    notify();
+}
+
+Place NoonstrideController::upsertPlace(const Place &place)
+{
+    const auto sameId = std::find_if(m_places.cbegin(), m_places.cend(),
+                                     [&](const Place &stored) { return stored.id() == place.id(); });
+    if (sameId != m_places.cend()) {
+        m_places = replacedAt(m_places, sameId - m_places.cbegin(), place);
+        return place;
+    }
+
+    const auto sameProviderPlace = std::find_if(m_places.cbegin(), m_places.cend(), [&](const Place &stored) {
+        return stored.provider() == place.provider() && stored.providerPlaceId() == place.providerPlaceId();
+    });
+    if (sameProviderPlace != m_places.cend()) {
+        // Found again by a later search: keeps the identity it was first stored under.
+        const Place renamed = place.copyWith(sameProviderPlace->id());
+        m_places = replacedAt(m_places, sameProviderPlace - m_places.cbegin(), renamed);
+        return renamed;
+    }
+
+    QList<Place> next;
+    next.reserve(m_places.size() + 1);
+    next.append(place);
+    next.append(m_places);
+    m_places = next;
+    return place;
+}
+
+LunchChallengeRecord NoonstrideController::recalculateRecord(const LunchChallengeRecord &record,
+                                                             const BaseLocation &base)
+{
+    const Place place = Place::fromJson(record.placeSnapshot());
+    const double straight = calculateDistanceMeters(place.lat(), place.lng(), base.lat(), base.lng());
+    const qint64 baseFloors = baseVerticalFloorsOf(base);
+    const qint64 placeFloors = placeVerticalFloorsOf(place);
+    // A route of exactly 0 means "not measured" to the re-scoring.
+    const double route = record.routeDistanceMeters() == 0.0 ? straight : record.routeDistanceMeters();
+    const double score = calculateDifficultyScore(baseFloors, base.hasElevator(), route, placeFloors,
+                                                  place.hasElevator(), record.dineType());
+    return record.copyWith(baseFloors, placeFloors, score, route, straight);
+}
+
+QCoro::Task<int> NoonstrideController::recalculateScores()
+{
+    requireLoadedData();
+    if (!m_baseLocation || m_records.isEmpty())
+        co_return 0;
+
+    const BaseLocation base = *m_baseLocation;
+    QList<LunchChallengeRecord> rescored;
+    rescored.reserve(m_records.size());
+    int changedCount = 0;
+    for (const LunchChallengeRecord &record : m_records) {
+        rescored.append(recalculateRecord(record, base));
+        if (measuredValuesDiffer(record, rescored.constLast()))
+            ++changedCount;
+    }
+
+    m_records = rescored;
+    co_await m_persistence.saveRecords(m_records);
+    notify();
+    co_return changedCount;
+}
+
+QCoro::Task<> NoonstrideController::deleteRecord(QString recordId)
+{
+    requireLoadedData();
+    const auto found = firstOrNull(filtered(
+        m_records, [&recordId](const LunchChallengeRecord &record) { return record.id() == recordId; }));
+    if (!found)
+        co_return;
+
+    m_records = filtered(m_records,
+                         [&recordId](const LunchChallengeRecord &record) { return record.id() != recordId; });
+    co_await m_persistence.saveRecords(m_records);
+    co_await deleteUnusedPlace(found->placeId());
+    notify();
+}
+
+QCoro::Task<> NoonstrideController::deleteUnusedPlace(QString placeId)
+{
+    const bool stillUsed =
+        std::any_of(m_records.cbegin(), m_records.cend(),
+                    [&placeId](const LunchChallengeRecord &record) { return record.placeId() == placeId; });
+    if (stillUsed)
+        co_return;
+    const QList<Place> remaining =
+        filtered(m_places, [&placeId](const Place &place) { return place.id() != placeId; });
+    if (remaining.size() < m_places.size()) {
+        m_places = remaining;
+        co_await m_persistence.savePlaces(m_places);
+    }
+}
+
+QCoro::Task<int> NoonstrideController::deleteRecordsForPlace(QString placeId, QString baseLocationId)
+{
+    requireLoadedData();
+    const qsizetype countBefore = m_records.size();
+    m_records = filtered(m_records, [&](const LunchChallengeRecord &record) {
+        return !(record.placeId() == placeId && record.baseLocationId() == baseLocationId);
+    });
+    const int removed = int(countBefore - m_records.size());
+    if (removed == 0)
+        co_return 0;
+
+    co_await m_persistence.saveRecords(m_records);
+    co_await deleteUnusedPlace(placeId);
+    notify();
+    co_return removed;
+}
+
+// --- Record list views ---
+
+void NoonstrideController::updateSort(RecordSort sort)
+{
+    m_sort = sort;
+    notify();
+}
+
+QList<LunchChallengeRecord> NoonstrideController::sortedRecordsFor(RecordSort sort) const
+{
+    switch (sort) {
+    case RecordSort::latest:
+        return sortedByDescendingKey(
+            m_records, [](const LunchChallengeRecord &r) { return r.visitedAt().microsSinceEpoch(); });
+    case RecordSort::distance:
+        return sortedByDescendingKey(m_records,
+                                     [](const LunchChallengeRecord &r) { return r.routeDistanceMeters(); });
+    case RecordSort::difficulty:
+        return sortedByDescendingKey(m_records,
+                                     [](const LunchChallengeRecord &r) { return r.difficultyScore(); });
+    }
+    return m_records;
+}
+
+int NoonstrideController::outdatedScoreCount() const
+{
+    return int(std::count_if(m_records.cbegin(), m_records.cend(), [](const LunchChallengeRecord &record) {
+        return isScoreOutdated(record.scoreVersion());
+    }));
+}
+
+std::optional<LunchChallengeRecord> NoonstrideController::bestDistanceRecord() const
+{
+    return firstWithLargestKey(m_records,
+                               [](const LunchChallengeRecord &r) { return r.routeDistanceMeters(); });
+}
+
+std::optional<LunchChallengeRecord> NoonstrideController::bestDifficultyRecord() const
+{
+    return firstWithLargestKey(m_records, [](const LunchChallengeRecord &r) { return r.difficultyScore(); });
+}
+
+std::optional<PlaceVisits> NoonstrideController::mostVisitedPlace() const
+{
+    if (m_records.isEmpty())
+        return std::nullopt;
+
+    // Identities in the order they first appear, each with its count and the name from its first record.
+    QHash<QString, qsizetype> indexOfPlace;
+    std::vector<PlaceVisits> visits;
+    for (const LunchChallengeRecord &record : m_records) {
+        const auto known = indexOfPlace.constFind(record.placeId());
+        if (known != indexOfPlace.cend()) {
+            ++visits[std::size_t(*known)].visitCount;
+            continue;
+        }
+        indexOfPlace.insert(record.placeId(), qsizetype(visits.size()));
+        visits.push_back({.visitCount = 1,
+                          .placeName = json_fields::requiredText(record.placeSnapshot(), "Place", "name")});
+    }
+    // max_element gives the first of equal counts, which is the identity that appeared first.
+    return *std::max_element(visits.begin(), visits.end(), [](const PlaceVisits &a, const PlaceVisits &b) {
+        return a.visitCount < b.visitCount;
+    });
+}
+
+} // namespace noonstride
