@@ -1,3 +1,4 @@
+#include "records/errors.h"
 #include "records/json.h"
 #include "rules/distance_calculator.h"
 #include "services/search/place_ranking.h"
@@ -135,10 +136,10 @@ TEST(NormalizePlaceAddress, RemovesParenthesesAndFloorParts)
         {"西新宿1-1-3 b2f", "西新宿1-1-3"},
         {"西新宿1-1-3 B1 F", "西新宿1-1-3"},
         {"西新宿1-1-3 3　F", "西新宿1-1-3"},
-        {"西新宿1-1-3 ３F", "西新宿1-1-3３f"},          // full-width digits are not digits here
-        {"西新宿1-1-3 B F", "西新宿1-1-3bf"},           // no digits, no floor
+        {"西新宿1-1-3 ３F", "西新宿1-1-3３f"},           // full-width digits are not digits here
+        {"西新宿1-1-3 B F", "西新宿1-1-3bf"},            // no digits, no floor
         {"西新宿1-1-3 3\u0085F", "西新宿1-1-33\u0085f"}, // NEXT LINE is not white space here
-        {"3(階)", ""},                                  // parentheses go first
+        {"3(階)", ""},                                   // parentheses go first
         {"B(1)F", ""},
         {"12B3F", "12"},
         {"新宿三井ビル55F", "新宿三井ビル"},
@@ -811,4 +812,19 @@ TEST(ResolveBuildingName, FirstThenGroupThenName)
     };
     for (const auto &c : cases)
         EXPECT_EQ(resolveBuildingName(c.first, c.group), c.expected) << c.what;
+}
+
+TEST(BaseCandidatePayloads, NonFiniteCoordinatesFailInsteadOfWritingAnUnreadableMember)
+{
+    // A member's stored form needs finite coordinates; writing null would give a payload whose members
+    // cannot be read back as places.
+    Place::Fields lostFields = shopInCentreBuilding("1", "ドトール", "B1F").fields();
+    lostFields.lat = std::numeric_limits<double>::quiet_NaN();
+    const Place lost(lostFields);
+    const Place other = shopInCentreBuilding("2", "すし処 銀座", "53F");
+
+    EXPECT_THROW(collapseBaseLocationCandidates({lost}), JsonWriteError);
+    EXPECT_THROW(prependInferredBaseCandidate("新宿センタービル", {other, lost}), JsonWriteError);
+    // Ranking and de-duplication never write JSON and take such places as they are.
+    EXPECT_EQ(rankPlaces(office(), true, {lost, other}, SearchPurpose::lunchPlace, "").size(), 2);
 }
