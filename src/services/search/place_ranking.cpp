@@ -12,7 +12,10 @@
 namespace noonstride {
 namespace {
 
-const QString baseLocationCategory = QStringLiteral("BaseLocation");
+QString baseLocationCategory()
+{
+    return QStringLiteral("BaseLocation");
+}
 
 bool isBlank(const QString &text)
 {
@@ -370,7 +373,7 @@ QList<Place> prependInferredBaseCandidate(const QString &query, const QList<Plac
         .address = first.address(),
         .buildingName = trimUnicodeWhiteSpace(query).toString(),
         .hasElevator = true,
-        .category = baseLocationCategory,
+        .category = baseLocationCategory(),
         .rawPayload = compactJsonText(payload),
     }));
     result.append(rankedPlaces);
@@ -426,7 +429,7 @@ QList<Place> collapseBaseLocationCandidates(const QList<Place> &places)
             .address = first.address(),
             .buildingName = buildingName,
             .hasElevator = true,
-            .category = baseLocationCategory,
+            .category = baseLocationCategory(),
             .rawPayload = compactJsonText(payload),
         }));
     }
