@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls
+
+// A page with only a centred progress ring.
+Rectangle {
+    color: Theme.pageBackground
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: true
+    }
+}

@@ -1,0 +1,33 @@
+# The Noonstride QML module, backed by the App library. Included from src/CMakeLists.txt because
+# qt_add_qml_module must run in the directory that defines its backing target.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Quick QuickControls2)
+
+set(noonstride_qml_dir ${CMAKE_CURRENT_SOURCE_DIR}/ui/qml)
+set(noonstride_qml_files
+    ui/qml/Main.qml
+    ui/qml/Theme.qml
+    ui/qml/SectionCard.qml
+    ui/qml/Tag.qml
+    ui/qml/LoadingPage.qml)
+set_source_files_properties(ui/qml/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+# Every QML file sits at the top of the module (qrc:/qt/qml/Noonstride/<File>.qml), whatever its folder
+# in the source tree, so that the types see each other without imports.
+foreach(file IN LISTS noonstride_qml_files)
+    get_filename_component(name ${file} NAME)
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
+endforeach()
+
+qt_add_qml_module(App
+    URI Noonstride
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    QML_FILES ${noonstride_qml_files})
+target_link_libraries(App PUBLIC Qt6::Quick Qt6::QuickControls2)
+
+# Code generated from QML is Qt's, not ours: keep our warning set (and -Werror) off it.
+get_target_property(noonstride_app_sources App SOURCES)
+foreach(source IN LISTS noonstride_app_sources)
+    if(source MATCHES "/\\.rcc/|_qmltyperegistrations\\.cpp$")
+        set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "-w")
+    endif()
+endforeach()
