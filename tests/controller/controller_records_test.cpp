@@ -400,11 +400,14 @@ TEST(DeleteBaseLocation, DeletesItsRecordsAndEveryUnusedPlace)
     {
         const char *name;
         int baseRecords; // records of the base to delete, besides one record of another base
+        bool withUnusedPlaces;
         QStringList expectedLog;
     };
     const Case cases[] = {
-        {"three records of the base", 3, {"write records", "write places", "remove base_location"}},
-        {"no record of the base", 0, {"write places", "remove base_location"}},
+        {"three records of the base", 3, true, {"write records", "write places", "remove base_location"}},
+        {"no record of the base", 0, true, {"write places", "remove base_location"}},
+        // The places are written even when none was dropped.
+        {"no record of the base and no unused place", 0, false, {"write places", "remove base_location"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,7 +418,8 @@ TEST(DeleteBaseLocation, DeletesItsRecordsAndEveryUnusedPlace)
         QList<LunchChallengeRecord> stored = {storedRecord("kept", "base-0", soba)};
         for (int i = 0; i < c.baseRecords; ++i)
             stored.append(storedRecord(QStringLiteral("own-%1").arg(i), "base-1", i == 0 ? soba : curry));
-        h.loadWith(officeBase(), {pasta, curry, soba}, stored);
+        h.loadWith(officeBase(),
+                   c.withUnusedPlaces ? QList<Place>({pasta, curry, soba}) : QList<Place>({soba}), stored);
         auto lunch = h.controller.searchPlaces("カレー", true);
         h.search.finish(0, {curry});
         run(std::move(lunch));
