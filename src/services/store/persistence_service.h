@@ -6,9 +6,8 @@
 #include "services/store/preferences_store.h"
 
 #include <QList>
-#include <qcoro/qcorotask.h>
-
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace noonstride {
 

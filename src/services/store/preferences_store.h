@@ -1,12 +1,21 @@
 #pragma once
 
+#include "records/errors.h"
+
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
-#include <optional>
-
 namespace noonstride {
+
+// The preferences store could not create, write, read or remove a value; the message names the path and
+// the system's reason.
+class StoreError : public Failure
+{
+public:
+    using Failure::Failure;
+};
 
 // A durable key-value store of texts (UTF-8). Every write replaces the whole value atomically: after a
 // failed write the previous value is still there. Failures are raised as StoreError.
