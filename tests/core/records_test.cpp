@@ -204,6 +204,10 @@ TEST(PlaceJson, NumbersAreConvertedByTheirRule)
         {{"elevatorRideCount", "9223372036854775807"},
          [](const Place &p) { return p.elevatorRideCount() == int64Max; }},
         {{"floorNumber", "-9223372036854775808"}, [](const Place &p) { return p.floorNumber() == int64Min; }},
+        {{"floorNumber", "-9223372036854775808.0"},
+         [](const Place &p) { return p.floorNumber() == int64Min; }},
+        {{"floorNumber", "9.2233720368547748e18"},
+         [](const Place &p) { return p.floorNumber() == 9223372036854774784; }},
         {{"hasElevator", "false"}, [](const Place &p) { return !p.hasElevator(); }},
         {{"hasElevator", "true"}, [](const Place &p) { return p.hasElevator(); }},
         {{"hasElevator", "null"}, [](const Place &p) { return p.hasElevator(); }},
@@ -244,6 +248,8 @@ TEST(PlaceJson, WrongOrMissingValuesFailNamingTheKey)
         {"floorNumber", "-1e300"},
         {"floorNumber", "18446744073709551616"},
         {"entranceFloorNumber", "9223372036854775808"},
+        {"entranceFloorNumber", "9223372036854775808.0"},
+        {"entranceFloorNumber", "9223372036854775807.0"}, // the nearest real is 2^63
         {"elevatorRideCount", "9.3e18"},
         {"elevatorRideCount", "-9.3e18"},
     };
