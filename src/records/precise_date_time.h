@@ -31,8 +31,10 @@ public:
                                         Zone zone = Zone::local);
     // The instant `micros` after the Unix epoch, as local time or UTC.
     static PreciseDateTime fromMicrosSinceEpoch(qint64 micros, Zone zone);
-    // Reads ISO 8601 date-time text such as "2026-01-02T12:30:00.123456" or "2026-01-02 12:30Z".
-    // A zone offset is applied and gives a UTC value. Returns none for text that is not a valid date-time.
+    // Reads ISO 8601 date-time text, extended or basic, such as "2026-01-02T12:30:00.123456",
+    // "2026-01-02 12:30Z" or "2026-01-02" (local midnight). Fraction digits past microseconds are dropped.
+    // A zone offset, allowed only after a time of day, is applied and gives a UTC value. Returns none for
+    // text that is not a valid date-time.
     static std::optional<PreciseDateTime> parseIso8601(QStringView text);
 
     bool isValid() const { return m_date.isValid(); }
