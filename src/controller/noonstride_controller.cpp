@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QTimeZone>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,14 +20,35 @@
 namespace noonstride {
 namespace {
 
-const QString noLunchPlacesMessage = QStringLiteral("候補が見つかりません。手入力で登録できます。");
-const QString lunchSearchFailedPrefix = QStringLiteral("検索に失敗しました: ");
-const QString noBaseCandidatesMessage =
-    QStringLiteral("基準地点候補が見つかりません。別の建物名や住所で試してください。");
-const QString baseSearchFailedPrefix = QStringLiteral("基準地点検索に失敗しました: ");
-const QString noBuildingCandidatesMessage =
-    QStringLiteral("建物候補が見つかりません。建物名や住所の一部で試してください。");
-const QString buildingSearchFailedPrefix = QStringLiteral("建物候補検索に失敗しました: ");
+QString noLunchPlacesMessage()
+{
+    return QStringLiteral("候補が見つかりません。手入力で登録できます。");
+}
+
+QString lunchSearchFailedPrefix()
+{
+    return QStringLiteral("検索に失敗しました: ");
+}
+
+QString noBaseCandidatesMessage()
+{
+    return QStringLiteral("基準地点候補が見つかりません。別の建物名や住所で試してください。");
+}
+
+QString baseSearchFailedPrefix()
+{
+    return QStringLiteral("基準地点検索に失敗しました: ");
+}
+
+QString noBuildingCandidatesMessage()
+{
+    return QStringLiteral("建物候補が見つかりません。建物名や住所の一部で試してください。");
+}
+
+QString buildingSearchFailedPrefix()
+{
+    return QStringLiteral("建物候補検索に失敗しました: ");
+}
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -92,6 +114,43 @@ QList<LunchChallengeRecord> sortedByDescendingKey(const QList<LunchChallengeReco
         result.append(records[entry.second]);
     return result;
 }
+
+// Instants of visit times for ordering. Converting a local time through the system time zone costs
+// microseconds, which adds up over thousands of records, so the zone offset is looked up once per calendar
+// day; a day with a zone transition (or starting in a gap) is converted time by time.
+class VisitInstants
+{
+public:
+    qint64 of(const PreciseDateTime &time)
+    {
+        const qint64 wallClock =
+            (time.date().toJulianDay() - epochJulianDay) * PreciseDateTime::microsPerDay + time.microOfDay();
+        if (time.isUtc())
+            return wallClock;
+        const std::optional<qint64> offset = dayOffset(time.date());
+        return offset ? wallClock - *offset : time.microsSinceEpoch();
+    }
+
+private:
+    static constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
+
+    // The day's offset from UTC in microseconds, or none when it changes during the day.
+    std::optional<qint64> dayOffset(QDate date)
+    {
+        const auto known = m_offsets.constFind(date.toJulianDay());
+        if (known != m_offsets.cend())
+            return *known;
+        const QDateTime start(date, QTime(0, 0), QTimeZone::systemTimeZone());
+        const QDateTime end(date, QTime(23, 59, 59, 999), QTimeZone::systemTimeZone());
+        std::optional<qint64> offset;
+        if (start.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc())
+            offset = qint64(start.offsetFromUtc()) * PreciseDateTime::microsPerSecond;
+        m_offsets.insert(date.toJulianDay(), offset);
+        return offset;
+    }
+
+    QHash<qint64, std::optional<qint64>> m_offsets;
+};
 
 // The first record with the largest key in list order: the same record that heads the stable sort by
 // that key, without copying the whole list.
@@ -367,9 +426,9 @@ QCoro::Task<> NoonstrideController::searchPlaces(QString query, bool limitToWalk
             co_await askSearchService(m_baseLocation, limitToWalkRadius, query, SearchPurpose::lunchPlace);
         m_searchResults = found;
         // Also cleared when candidates were found: of overlapping searches, the one ending last decides.
-        m_searchMessage = found.isEmpty() ? noLunchPlacesMessage : QString();
+        m_searchMessage = found.isEmpty() ? noLunchPlacesMessage() : QString();
     } catch (...) {
-        m_searchMessage = lunchSearchFailedPrefix + failureText(std::current_exception());
+        m_searchMessage = lunchSearchFailedPrefix() + failureText(std::current_exception());
         m_searchResults = {};
     }
 
@@ -387,9 +446,9 @@ QCoro::Task<> NoonstrideController::searchBaseLocations(QString query)
         const QList<Place> found =
             co_await askSearchService(std::nullopt, false, query, SearchPurpose::baseLocation);
         m_baseCandidates = found;
-        m_baseSearchMessage = found.isEmpty() ? noBaseCandidatesMessage : QString();
+        m_baseSearchMessage = found.isEmpty() ? noBaseCandidatesMessage() : QString();
     } catch (...) {
-        m_baseSearchMessage = baseSearchFailedPrefix + failureText(std::current_exception());
+        m_baseSearchMessage = baseSearchFailedPrefix() + failureText(std::current_exception());
         m_baseCandidates = {};
     }
 
@@ -407,9 +466,9 @@ QCoro::Task<> NoonstrideController::searchBuildingCandidates(QString query)
         const QList<Place> found =
             co_await askSearchService(std::nullopt, false, query, SearchPurpose::baseLocation);
         m_buildingCandidates = found;
-        m_buildingSearchMessage = found.isEmpty() ? noBuildingCandidatesMessage : QString();
+        m_buildingSearchMessage = found.isEmpty() ? noBuildingCandidatesMessage() : QString();
     } catch (...) {
-        m_buildingSearchMessage = buildingSearchFailedPrefix + failureText(std::current_exception());
+        m_buildingSearchMessage = buildingSearchFailedPrefix() + failureText(std::current_exception());
         m_buildingCandidates = {};
     }
 
@@ -603,9 +662,11 @@ void NoonstrideController::updateSort(RecordSort sort)
 QList<LunchChallengeRecord> NoonstrideController::sortedRecordsFor(RecordSort sort) const
 {
     switch (sort) {
-    case RecordSort::latest:
+    case RecordSort::latest: {
+        VisitInstants instants;
         return sortedByDescendingKey(
-            m_records, [](const LunchChallengeRecord &r) { return r.visitedAt().microsSinceEpoch(); });
+            m_records, [&instants](const LunchChallengeRecord &r) { return instants.of(r.visitedAt()); });
+    }
     case RecordSort::distance:
         return sortedByDescendingKey(m_records,
                                      [](const LunchChallengeRecord &r) { return r.routeDistanceMeters(); });
@@ -652,10 +713,13 @@ std::optional<PlaceVisits> NoonstrideController::mostVisitedPlace() const
         visits.push_back({.visitCount = 1,
                           .placeName = json_fields::requiredText(record.placeSnapshot(), "Place", "name")});
     }
-    // max_element gives the first of equal counts, which is the identity that appeared first.
-    return *std::max_element(visits.begin(), visits.end(), [](const PlaceVisits &a, const PlaceVisits &b) {
-        return a.visitCount < b.visitCount;
-    });
+    // Only a higher count replaces the best: on a tie the identity that appeared first stays.
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < visits.size(); ++i) {
+        if (visits[i].visitCount > visits[best].visitCount)
+            best = i;
+    }
+    return visits[best];
 }
 
 } // namespace noonstride

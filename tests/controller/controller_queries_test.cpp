@@ -4,6 +4,7 @@
 #include "controller/first_or_null.h"
 #include "controller_harness.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -68,6 +69,48 @@ TEST(RecordViews, SortOrdersKeepListOrderOnTies)
     // The best records head those orders: ties go to the earlier record in the list.
     EXPECT_EQ(h.controller.bestDistanceRecord()->id(), "b");
     EXPECT_EQ(h.controller.bestDifficultyRecord()->id(), "c");
+}
+
+TEST(RecordViews, LatestFirstComparesInstantsOfLocalAndUtcTimesAcrossZoneTransitions)
+{
+    // A zone with daylight saving time: 2026-03-29 02:00 is skipped, 2026-10-25 02:00-03:00 happens twice.
+    const QByteArray previousZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    const auto local = [](int month, int day, int hour, int minute) {
+        return PreciseDateTime::fromDateTime(QDate(2026, month, day), hour, minute, 0, 0);
+    };
+    const auto utc = [](int month, int day, int hour, int minute) {
+        return PreciseDateTime::fromDateTime(QDate(2026, month, day), hour, minute, 0, 0,
+                                             PreciseDateTime::Zone::utc);
+    };
+    const QList<PreciseDateTime> times = {
+        local(1, 2, 12, 0),  utc(1, 2, 11, 30),  utc(1, 2, 10, 59),   local(3, 29, 1, 30),
+        local(3, 29, 3, 30), utc(3, 29, 1, 15),  local(3, 29, 2, 30), local(10, 25, 2, 30),
+        utc(10, 25, 0, 45),  utc(10, 25, 1, 15), local(10, 25, 3, 0), local(7, 1, 12, 0),
+        utc(7, 1, 10, 0),    local(1, 2, 12, 0),
+    };
+    QList<LunchChallengeRecord> stored;
+    for (qsizetype i = 0; i < times.size(); ++i)
+        stored.append(visitAt(QString::number(i), times[i], 0.0, 0.0));
+    // The same order taken time by time through the system time zone.
+    QList<LunchChallengeRecord> expected = stored;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+        return a.visitedAt().microsSinceEpoch() > b.visitedAt().microsSinceEpoch();
+    });
+
+    ControllerHarness h;
+    h.loadWith(officeBase(), {placeNamed("p", "P")}, stored);
+    const QStringList sorted = idsOf(h.controller.sortedRecordsFor(RecordSort::latest));
+    EXPECT_EQ(sorted, idsOf(expected));
+    // 12:00 in Berlin in winter is 11:00 UTC: between the two UTC times of that day; ties keep list order.
+    EXPECT_LT(sorted.indexOf("1"), sorted.indexOf("0"));
+    EXPECT_LT(sorted.indexOf("0"), sorted.indexOf("13"));
+    EXPECT_LT(sorted.indexOf("13"), sorted.indexOf("2"));
+
+    if (previousZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previousZone);
 }
 
 TEST(RecordViews, UpdateSortNotifiesEveryTime)
