@@ -111,12 +111,22 @@ void FilePreferencesStore::write(const QString &key, const QByteArray &text) con
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail("write", path, file.errorString());
-    if (file.write(text) != text.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail("write", path, reason);
+    // Written and synced through the descriptor: QSaveFile reports a failed write without the system's
+    // reason, and ignores a failed sync. The new content must be on disk before it replaces the old.
+    const char *data = text.constData();
+    qsizetype remaining = text.size();
+    while (remaining > 0) {
+        const ssize_t written = ::write(file.handle(), data, size_t(remaining));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const QString reason = systemError(written < 0 ? errno : EIO);
+            file.cancelWriting();
+            fail("write", path, reason);
+        }
+        data += written;
+        remaining -= written;
     }
-    // QSaveFile ignores a failed sync; the new content must be on disk before it replaces the old.
     if (::fsync(file.handle()) != 0) {
         const QString reason = systemError(errno);
         file.cancelWriting();
