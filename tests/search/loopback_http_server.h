@@ -19,6 +19,7 @@ struct RecordedRequest
 {
     std::string path;
     std::string rawQuery;
+    std::string cookie; // the Cookie header, if any
 
     bool operator==(const RecordedRequest &) const = default;
 };
@@ -37,6 +38,8 @@ struct CannedReply
     bool chunked = false;
     // Never answer (until the server goes away).
     bool hang = false;
+    // A Set-Cookie header to send, if not empty.
+    std::string setCookie;
 };
 
 class LoopbackHttpServer
@@ -117,6 +120,8 @@ private:
             }
         }
         response.status = reply.status;
+        if (!reply.setCookie.empty())
+            response.set_header("Set-Cookie", reply.setCookie);
         if (reply.chunked) {
             auto body = std::make_shared<std::string>(std::move(reply.body));
             response.set_chunked_content_provider(

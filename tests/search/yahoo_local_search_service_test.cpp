@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -955,6 +957,17 @@ TEST_F(YahooWire, AnUnusableProxyUrlFailsWithoutARequest)
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(YahooWire, CookiesOfTheSharedManagerAreNeitherKeptNorSent)
+{
+    server.enqueue(CannedReply{.body = readFixture("nothing_found.json"), .setCookie = "B=abc123; Path=/"});
+    auto service = direct();
+    finish(service.search(std::nullopt, false, ramen, SearchPurpose::lunchPlace));
+    finish(service.search(std::nullopt, false, ramen, SearchPurpose::lunchPlace));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].cookie, "");
+    EXPECT_TRUE(network.cookieJar()->cookiesForUrl(server.url()).isEmpty());
 }
 
 // ---- lifetime -------------------------------------------------------------------------------------

@@ -137,6 +137,9 @@ QCoro::Task<HttpResponse> httpGet(QPointer<QNetworkAccessManager> network, QUrl 
 
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(options.transferTimeout.count()));
+    // A plain GET: no cookies from the shared manager's jar go out, none come back into it.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     const std::unique_ptr<QNetworkReply, ReplyDeleter> owned(network->get(request));
     const QPointer<QNetworkReply> reply(owned.get());
 
@@ -461,14 +464,12 @@ QCoro::Task<QList<Place>> runSearch(Settings settings, QPointer<QNetworkAccessMa
     const QStringList variants = YahooLocalSearchService::queryVariants(query, purpose);
     const QString trimmedQuery = variants.value(0);
 
-    QList<Place> ranked =
-        rankPlaces(baseLocation, true,
-                   co_await searchAllVariants(settings, network, baseLocation, limitToWalkRadius, variants),
-                   purpose, trimmedQuery);
+    QList<Place> collected =
+        co_await searchAllVariants(settings, network, baseLocation, limitToWalkRadius, variants);
+    QList<Place> ranked = rankPlaces(baseLocation, true, collected, purpose, trimmedQuery);
     if (shouldRetryBroaderYahooSearch(baseLocation, limitToWalkRadius, purpose, ranked)) {
-        ranked = rankPlaces(baseLocation, true,
-                            co_await searchAllVariants(settings, network, baseLocation, false, variants),
-                            purpose, trimmedQuery);
+        collected = co_await searchAllVariants(settings, network, baseLocation, false, variants);
+        ranked = rankPlaces(baseLocation, true, collected, purpose, trimmedQuery);
     }
     if (purpose == SearchPurpose::baseLocation)
         ranked = collapseBaseLocationCandidates(prependInferredBaseCandidate(trimmedQuery, ranked));
