@@ -226,6 +226,22 @@ void BM_Floor_ParseRecords(benchmark::State &state)
 }
 BENCHMARK(BM_Floor_ParseRecords)->Unit(benchmark::kMillisecond);
 
+// Floor of every view that returns records: copying the 10,000 records into a new list (each record
+// carries its own copy of its place snapshot).
+void BM_Floor_CopyRecords(benchmark::State &state)
+{
+    World &world = sharedWorld();
+    const QList<LunchChallengeRecord> records = world.controller.records();
+    for (auto _ : state) {
+        QList<LunchChallengeRecord> copy;
+        copy.reserve(records.size());
+        for (const LunchChallengeRecord &record : records)
+            copy.append(record);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_Floor_CopyRecords)->Unit(benchmark::kMillisecond);
+
 void BM_SaveRecord(benchmark::State &state)
 {
     World world;
