@@ -140,8 +140,8 @@ private:
         const auto known = m_offsets.constFind(date.toJulianDay());
         if (known != m_offsets.cend())
             return *known;
-        const QDateTime start(date, QTime(0, 0), QTimeZone::systemTimeZone());
-        const QDateTime end(date, QTime(23, 59, 59, 999), QTimeZone::systemTimeZone());
+        const QDateTime start(date, QTime(0, 0), m_zone);
+        const QDateTime end(date, QTime(23, 59, 59, 999), m_zone);
         std::optional<qint64> offset;
         if (start.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc())
             offset = qint64(start.offsetFromUtc()) * PreciseDateTime::microsPerSecond;
@@ -149,6 +149,8 @@ private:
         return offset;
     }
 
+    // Looked up once: finding the system zone reads its definition anew.
+    const QTimeZone m_zone = QTimeZone::systemTimeZone();
     QHash<qint64, std::optional<qint64>> m_offsets;
 };
 
