@@ -191,7 +191,7 @@ World &sharedWorld()
 }
 
 // Floor: encoding and storing the places and records lists once, as every saveRecord must.
-void BM_Floor_WritePlacesAndRecords(benchmark::State &state)
+void BM_ControllerFloor_WritePlacesAndRecords(benchmark::State &state)
 {
     World &world = sharedWorld();
     const QList<Place> places = world.controller.places();
@@ -203,20 +203,20 @@ void BM_Floor_WritePlacesAndRecords(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * (PersistenceService::encodePlaces(places).size() +
                                                   PersistenceService::encodeRecords(records).size()));
 }
-BENCHMARK(BM_Floor_WritePlacesAndRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerFloor_WritePlacesAndRecords)->Unit(benchmark::kMillisecond);
 
 // Floor: writing the records list once (recalculateScores writes only this).
-void BM_Floor_WriteRecords(benchmark::State &state)
+void BM_ControllerFloor_WriteRecords(benchmark::State &state)
 {
     World &world = sharedWorld();
     const QList<LunchChallengeRecord> records = world.controller.records();
     for (auto _ : state)
         finish(world.persistence.saveRecords(records));
 }
-BENCHMARK(BM_Floor_WriteRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerFloor_WriteRecords)->Unit(benchmark::kMillisecond);
 
 // Floor: parsing the stored records, as load does once.
-void BM_Floor_ParseRecords(benchmark::State &state)
+void BM_ControllerFloor_ParseRecords(benchmark::State &state)
 {
     World &world = sharedWorld();
     const QByteArray text = world.store.values.value(QString::fromLatin1(PersistenceService::recordsKey));
@@ -224,11 +224,11 @@ void BM_Floor_ParseRecords(benchmark::State &state)
         benchmark::DoNotOptimize(PersistenceService::decodeRecords(text));
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-BENCHMARK(BM_Floor_ParseRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerFloor_ParseRecords)->Unit(benchmark::kMillisecond);
 
 // Floor of every view that returns records: copying the 10,000 records into a new list (each record
 // carries its own copy of its place snapshot).
-void BM_Floor_CopyRecords(benchmark::State &state)
+void BM_ControllerFloor_CopyRecords(benchmark::State &state)
 {
     World &world = sharedWorld();
     const QList<LunchChallengeRecord> records = world.controller.records();
@@ -240,9 +240,9 @@ void BM_Floor_CopyRecords(benchmark::State &state)
         benchmark::DoNotOptimize(copy);
     }
 }
-BENCHMARK(BM_Floor_CopyRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerFloor_CopyRecords)->Unit(benchmark::kMillisecond);
 
-void BM_SaveRecord(benchmark::State &state)
+void BM_ControllerSaveRecord(benchmark::State &state)
 {
     World world;
     qint64 n = 0;
@@ -257,39 +257,39 @@ void BM_SaveRecord(benchmark::State &state)
         ++n;
     }
 }
-BENCHMARK(BM_SaveRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerSaveRecord)->Unit(benchmark::kMillisecond);
 
-void BM_RecalculateScores(benchmark::State &state)
+void BM_ControllerRecalculateScores(benchmark::State &state)
 {
     World world;
     for (auto _ : state)
         finish(world.controller.recalculateScores());
 }
-BENCHMARK(BM_RecalculateScores)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerRecalculateScores)->Unit(benchmark::kMillisecond);
 
-void BM_SortedRecords(benchmark::State &state)
+void BM_ControllerSortedRecords(benchmark::State &state)
 {
     World &world = sharedWorld();
     const auto sort = NoonstrideController::RecordSort(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(world.controller.sortedRecordsFor(sort));
 }
-BENCHMARK(BM_SortedRecords)
+BENCHMARK(BM_ControllerSortedRecords)
     ->Arg(int(RecordSort::latest))
     ->Arg(int(RecordSort::distance))
     ->Arg(int(RecordSort::difficulty))
     ->Unit(benchmark::kMillisecond);
 
-void BM_MostVisitedPlace(benchmark::State &state)
+void BM_ControllerMostVisitedPlace(benchmark::State &state)
 {
     World &world = sharedWorld();
     for (auto _ : state)
         benchmark::DoNotOptimize(world.controller.mostVisitedPlace());
 }
-BENCHMARK(BM_MostVisitedPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerMostVisitedPlace)->Unit(benchmark::kMillisecond);
 
 // The remaining views the Records tab reads on every rebuild.
-void BM_BestRecordsAndOutdatedCount(benchmark::State &state)
+void BM_ControllerBestRecordsAndOutdatedCount(benchmark::State &state)
 {
     World &world = sharedWorld();
     for (auto _ : state) {
@@ -298,6 +298,6 @@ void BM_BestRecordsAndOutdatedCount(benchmark::State &state)
         benchmark::DoNotOptimize(world.controller.outdatedScoreCount());
     }
 }
-BENCHMARK(BM_BestRecordsAndOutdatedCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerBestRecordsAndOutdatedCount)->Unit(benchmark::kMillisecond);
 
 } // namespace
