@@ -1,17 +1,78 @@
-// The desktop host: creates the application and window and hands control to the App library.
+// The desktop host: creates the application and its window, supplies the native side of the platform
+// plug-ins (keychain and preferences store) and starts the App library in the window.
+#include "app_main.h"
+#include "services/signin/keychain_secret_store.h"
+#include "services/store/file_preferences_store.h"
+#include "ui/shell/noonstride_app.h"
+
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QQuickView>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr QSize defaultWindowSize(1200, 820);
+constexpr QSize minimumWindowSize(360, 560);
+
+QSettings windowSettings()
+{
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/window.ini",
+                     QSettings::IniFormat);
+}
+
+// Puts the window where it was at the end of the previous run, if that place is still on a screen.
+void restoreGeometry(QQuickView &view)
+{
+    const QRect saved = windowSettings().value("geometry").toRect();
+    if (saved.isValid()) {
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().intersects(saved)) {
+                view.setGeometry(saved);
+                return;
+            }
+        }
+    }
+    view.resize(defaultWindowSize);
+}
+
+void saveGeometry(const QQuickView &view)
+{
+    QSettings settings = windowSettings();
+    settings.setValue("geometry", view.geometry());
+    settings.sync();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Noonstride"));
     QGuiApplication::setApplicationName(QStringLiteral("Noonstride"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Noonstride"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("noonstride"));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-                     Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Noonstride/Main.qml")));
-    return app.exec();
+    QQuickView view;
+    view.setTitle(QStringLiteral("Noonstride"));
+    view.setMinimumSize(minimumWindowSize);
+    restoreGeometry(view);
+
+    noonstride::NativePlugins plugins{
+        .keychain = [] { return std::make_unique<noonstride::KeychainSecretStore>(); },
+        .preferences =
+            [] {
+                return std::make_unique<noonstride::FilePreferencesStore>(
+                    QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/preferences");
+            },
+    };
+    auto noonstride = noonstride::startNoonstride(view, std::move(plugins));
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &view, [&view] { saveGeometry(view); });
+
+    view.show();
+    const int status = app.exec();
+    noonstride.reset();
+    return status;
 }

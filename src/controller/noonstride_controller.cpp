@@ -258,6 +258,41 @@ QCoro::Task<> NoonstrideController::retryLoad()
     co_await load();
 }
 
+namespace {
+
+QCoro::Task<> retryLoadShowingFailure(NoonstrideController *controller)
+{
+    try {
+        co_await controller->retryLoad();
+    } catch (const std::exception &) {
+        // The failure is published in loadError.
+    }
+}
+
+QCoro::Task<> resetStoredDataReporting(NoonstrideController *controller)
+{
+    QString backupPath;
+    QString error;
+    try {
+        backupPath = co_await controller->resetStoredData();
+    } catch (const std::exception &failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    Q_EMIT controller->storedDataReset(backupPath, error);
+}
+
+} // namespace
+
+void NoonstrideController::startRetryLoad()
+{
+    retryLoadShowingFailure(this);
+}
+
+void NoonstrideController::startResetStoredData()
+{
+    resetStoredDataReporting(this);
+}
+
 QCoro::Task<QString> NoonstrideController::resetStoredData()
 {
     const QStringList keys = {QString::fromLatin1(PersistenceService::recordsKey),

@@ -161,6 +161,10 @@ public:
     // data folder, removes the three keys and loads again. Gives the backup's path (empty when nothing
     // was stored). Nothing is removed when the backup cannot be written.
     QCoro::Task<QString> resetStoredData();
+    // For the screens: start the operations above without waiting. A failed retry shows in loadError;
+    // the outcome of a reset arrives as storedDataReset.
+    Q_INVOKABLE void startRetryLoad();
+    Q_INVOKABLE void startResetStoredData();
 
     // --- Base location ---
     QCoro::Task<> saveBaseLocation(BaseLocationInput input);
@@ -198,6 +202,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // After startResetStoredData: the backup's path (empty when nothing was stored), or the failure.
+    void storedDataReset(const QString &backupPath, const QString &error);
 
 private:
     void notify() { Q_EMIT changed(); }

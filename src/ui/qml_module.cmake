@@ -8,7 +8,29 @@ set(noonstride_qml_files
     ui/qml/Theme.qml
     ui/qml/SectionCard.qml
     ui/qml/Tag.qml
-    ui/qml/LoadingPage.qml)
+    ui/qml/LoadingPage.qml
+    ui/qml/AppRoot.qml
+    ui/qml/BusyRing.qml
+    ui/qml/ConfirmDialog.qml
+    ui/qml/LoadFailedPage.qml
+    ui/qml/NoonstrideHome.qml
+    ui/qml/HomeHeader.qml
+    ui/qml/NavigationRail.qml
+    ui/qml/NavigationBar.qml
+    ui/qml/NavigationDestination.qml
+    ui/qml/BaseLocationTab.qml
+    ui/qml/RegisterTab.qml
+    ui/qml/MapTab.qml
+    ui/qml/RecordsTab.qml
+    ui/qml/NoonstrideSignInScreen.qml
+    ui/qml/HeroPanel.qml
+    ui/qml/HeroFeature.qml
+    ui/qml/SignInCard.qml
+    ui/qml/GoogleSignInAction.qml
+    ui/qml/SignInBackground.qml
+    ui/qml/BackdropOrb.qml)
+file(GLOB noonstride_icon_files RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/assets/icons/*.svg)
 set_source_files_properties(ui/qml/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 # Every QML file sits at the top of the module (qrc:/qt/qml/Noonstride/<File>.qml), whatever its folder
 # in the source tree, so that the types see each other without imports.
@@ -16,12 +38,17 @@ foreach(file IN LISTS noonstride_qml_files)
     get_filename_component(name ${file} NAME)
     set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
 endforeach()
+foreach(file IN LISTS noonstride_icon_files)
+    get_filename_component(name ${file} NAME)
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS icons/${name})
+endforeach()
 
 qt_add_qml_module(App
     URI Noonstride
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
-    QML_FILES ${noonstride_qml_files})
+    QML_FILES ${noonstride_qml_files}
+    RESOURCES ${noonstride_icon_files})
 target_link_libraries(App PUBLIC Qt6::Quick Qt6::QuickControls2)
 
 # Code generated from QML is Qt's, not ours: keep our warning set (and -Werror) off it.

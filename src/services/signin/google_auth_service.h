@@ -36,6 +36,8 @@ class GoogleAuthService : public QObject
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
     Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY changed)
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY changed)
+    Q_PROPERTY(QString userEmail READ userEmail NOTIFY changed)
+    Q_PROPERTY(QString userDisplayName READ userDisplayName NOTIFY changed)
 
 public:
     static constexpr const char *authPath = "/auth/google";
@@ -46,6 +48,9 @@ public:
     QCoro::Task<> initialize();
     QCoro::Task<> signIn();
     QCoro::Task<> signOut();
+    // For the screens: start signIn/signOut without waiting (neither fails; failures become errorMessage).
+    Q_INVOKABLE void startSignIn() { signIn(); }
+    Q_INVOKABLE void startSignOut() { signOut(); }
     // Ends the subscription to the client's events and drops every listener.
     void dispose();
 
@@ -59,6 +64,8 @@ public:
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     bool hasErrorMessage() const { return m_errorMessage.has_value(); }
     bool isSignedIn() const { return m_currentUser.has_value(); }
+    QString userEmail() const { return m_currentUser ? m_currentUser->email : QString(); }
+    QString userDisplayName() const { return m_currentUser ? m_currentUser->displayName.value_or(QString()) : QString(); }
 
     // The message shown for a failure of the Google sign-in client.
     static QString messageFor(const GoogleSignInException &failure);

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Noonstride
+
+// The signed-in home screen: header, four destinations and the four tab views kept alive in a stack.
+Item {
+    id: home
+    required property var controller
+    required property var authService
+    property int selectedTab: 0
+
+    readonly property bool wide: ShellRules.isWideLayout(width)
+    readonly property var destinations: [
+        { label: "Base", icon: "pin" },
+        { label: "Register", icon: "pin_add" },
+        { label: "Map", icon: "map" },
+        { label: "Records", icon: "trophy" }
+    ]
+
+    function iconSource(name, selected) {
+        return "qrc:/qt/qml/Noonstride/icons/" + name + (selected ? "_filled" : "_outlined") + ".svg"
+    }
+
+    LoadingPage {
+        anchors.fill: parent
+        visible: home.controller.isLoading
+    }
+
+    LoadFailedPage {
+        anchors.fill: parent
+        visible: !home.controller.isLoading && home.controller.loadError.length > 0
+        controller: home.controller
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !home.controller.isLoading && home.controller.loadError.length === 0
+
+        HomeHeader {
+            Layout.fillWidth: true
+            controller: home.controller
+            authService: home.authService
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            NavigationRail {
+                id: rail
+                visible: home.wide
+                Layout.fillHeight: true
+                destinations: home.destinations
+                currentIndex: home.selectedTab
+                iconFor: home.iconSource
+                onActivated: index => home.selectedTab = index
+            }
+            Rectangle {
+                visible: home.wide
+                Layout.fillHeight: true
+                implicitWidth: 1
+                color: Theme.fieldOutline
+            }
+
+            Item {
+                id: bodyArea
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                StackLayout {
+                    id: body
+                    objectName: "tabStack"
+                    currentIndex: home.selectedTab
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: home.wide ? Math.min(parent.width, ShellRules.bodyMaxWidth) : parent.width
+
+                    BaseLocationTab { controller: home.controller }
+                    RegisterTab { controller: home.controller }
+                    MapTab { controller: home.controller }
+                    RecordsTab { controller: home.controller }
+                }
+            }
+        }
+
+        NavigationBar {
+            visible: !home.wide
+            Layout.fillWidth: true
+            destinations: home.destinations
+            currentIndex: home.selectedTab
+            iconFor: home.iconSource
+            onActivated: index => home.selectedTab = index
+        }
+    }
+}
