@@ -65,7 +65,10 @@ public:
     bool hasErrorMessage() const { return m_errorMessage.has_value(); }
     bool isSignedIn() const { return m_currentUser.has_value(); }
     QString userEmail() const { return m_currentUser ? m_currentUser->email : QString(); }
-    QString userDisplayName() const { return m_currentUser ? m_currentUser->displayName.value_or(QString()) : QString(); }
+    QString userDisplayName() const
+    {
+        return m_currentUser ? m_currentUser->displayName.value_or(QString()) : QString();
+    }
 
     // The message shown for a failure of the Google sign-in client.
     static QString messageFor(const GoogleSignInException &failure);
