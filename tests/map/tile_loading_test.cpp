@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -69,8 +70,13 @@ protected:
 
     bool waitForAllTiles()
     {
-        return QTest::qWaitFor([this] { return map->allVisibleTilesLoaded() && map->fetcher().isIdle(); },
-                               waitMs);
+        // The first layout comes with the first frame: until then no tile is known to be visible.
+        return QTest::qWaitFor(
+            [this] {
+                return !map->visibleTiles().isEmpty() && map->allVisibleTilesLoaded() &&
+                       map->fetcher().isIdle();
+            },
+            waitMs);
     }
 
     std::multiset<std::string> requestedPaths() const
@@ -162,10 +168,11 @@ TEST_F(TileLoadingTest, ASecondViewOfTheSameAreaComesFromTheDiskCache)
 
         const QUrl url = source->tileUrl(map->visibleTiles().constFirst());
         const QDateTime expiry = network->cache()->metaData(url).expirationDate();
-        if (c.cacheControl.empty())
+        if (c.cacheControl.empty()) {
             EXPECT_GT(expiry, QDateTime::currentDateTimeUtc().addDays(6));
-        else
+        } else {
             EXPECT_LT(expiry, QDateTime::currentDateTimeUtc().addDays(2));
+        }
         // Done with this folder before it goes.
         map.reset();
         window.reset();
@@ -176,7 +183,8 @@ TEST_F(TileLoadingTest, ASecondViewOfTheSameAreaComesFromTheDiskCache)
 
 TEST_F(TileLoadingTest, ExpiredTilesAreRevalidated)
 {
-    server.setCacheControl("max-age=0");
+    // Already expired when it arrives.
+    server.setExpires("Thu, 01 Jan 1970 00:00:00 GMT");
     showMap();
     ASSERT_TRUE(waitForAllTiles());
     ASSERT_EQ(server.requests().size(), 8u);
@@ -244,10 +252,14 @@ TEST_F(TileLoadingTest, FailedTilesAreRetriedWithGrowingWaits)
     EXPECT_EQ(server.count(broken), 4);
     // "Not found" is final.
     EXPECT_EQ(server.count(missing), 1);
-    for (int x = 2; x <= 5; ++x)
-        for (int y = 3; y <= 4; ++y)
-            if (tilePath(3, x, y) != flaky && tilePath(3, x, y) != broken && tilePath(3, x, y) != missing)
-                EXPECT_EQ(server.count(tilePath(3, x, y)), 1);
+    for (int x = 2; x <= 5; ++x) {
+        for (int y = 3; y <= 4; ++y) {
+            const std::string path = tilePath(3, x, y);
+            if (path != flaky && path != broken && path != missing) {
+                EXPECT_EQ(server.count(path), 1) << path;
+            }
+        }
+    }
 
     // Given up while in view: no further attempts.
     QTest::qWait(300);
@@ -287,12 +299,15 @@ TEST_F(TileLoadingTest, TheParentTileStandsInWhileATileLoads)
 
 TEST_F(TileLoadingTest, AHiddenMapStopsLoading)
 {
-    server.setRule([](const std::string &, int attempt) { return TileServer::Answer{200, attempt == 1}; });
+    std::atomic<bool> hang = true;
+    server.setRule([&hang](const std::string &, int) { return TileServer::Answer{200, hang}; });
     showMap();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.hanging() == 6; }, waitMs));
     map->setVisible(false);
     EXPECT_TRUE(map->fetcher().inFlight().isEmpty());
 
+    // Shown again, it asks for its tiles anew.
+    hang = false;
     map->setVisible(true);
     ASSERT_TRUE(waitForAllTiles());
     server.releaseHanging();

@@ -3,6 +3,7 @@
 #include "ui/map/map_polyline.h"
 #include "ui/map/tile_map.h"
 
+#include <QDir>
 #include <QPointingDevice>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -82,15 +83,28 @@ protected:
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData(sceneQml, QUrl(QStringLiteral("memory:/Scene.qml")));
+        component.setData(sceneQml, QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("Scene.qml"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !component.isLoading(); }, 10000));
         root.reset(qobject_cast<QQuickItem *>(component.create()));
         ASSERT_NE(root, nullptr) << component.errorString().toStdString();
         window.resize(600, 400);
         root->setParentItem(window.contentItem());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        map = root->findChild<TileMap *>("map");
+        map = find<TileMap>("map");
         ASSERT_NE(map, nullptr);
+    }
+
+    // Items made by a Repeater are not QObject children of the scene: walk the item tree.
+    template<typename T> T *find(const QString &name, QQuickItem *from = nullptr) const
+    {
+        for (QQuickItem *child : (from ? from : root.get())->childItems()) {
+            if (auto *match = qobject_cast<T *>(child); match && child->objectName() == name)
+                return match;
+            if (T *match = find<T>(name, child))
+                return match;
+        }
+        return nullptr;
     }
 
     QPointF centreOf(const QQuickItem *item) const
@@ -123,10 +137,10 @@ TEST_F(TileMapInteractionTest, StartsAtTheInitialViewAndIgnoresLaterChanges)
 
 TEST_F(TileMapInteractionTest, MarkersAndLinesFollowTheCamera)
 {
-    auto *first = root->findChild<MapMarkerItem *>("marker0");
-    auto *second = root->findChild<MapMarkerItem *>("marker1");
-    auto *nested = root->findChild<MapMarkerItem *>("nested");
-    auto *line = root->findChild<MapPolyline *>("line");
+    auto *first = find<MapMarkerItem>("marker0");
+    auto *second = find<MapMarkerItem>("marker1");
+    auto *nested = find<MapMarkerItem>("nested");
+    auto *line = find<MapPolyline>("line");
     ASSERT_TRUE(first && second && nested && line);
 
     // The first marker sits on the camera's centre coordinate.
@@ -178,7 +192,7 @@ TEST_F(TileMapInteractionTest, DragPansAndATapReportsItsCoordinate)
 TEST_F(TileMapInteractionTest, MarkersTakeTheirTapsButNotDrags)
 {
     QSignalSpy taps(map, &TileMap::tapped);
-    auto *second = root->findChild<MapMarkerItem *>("marker1");
+    auto *second = find<MapMarkerItem>("marker1");
     const QPoint onMarker = centreOf(second).toPoint();
 
     QTest::mouseClick(&window, Qt::LeftButton, {}, onMarker);
@@ -199,8 +213,8 @@ TEST_F(TileMapInteractionTest, MarkersTakeTheirTapsButNotDrags)
 TEST_F(TileMapInteractionTest, LaterMarkersCoverEarlierOnes)
 {
     // Both markers on one coordinate: a tap there belongs to the later one.
-    auto *first = root->findChild<MapMarkerItem *>("marker0");
-    auto *second = root->findChild<MapMarkerItem *>("marker1");
+    auto *first = find<MapMarkerItem>("marker0");
+    auto *second = find<MapMarkerItem>("marker1");
     second->setLatitude(first->latitude());
     second->setLongitude(first->longitude());
     QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(first).toPoint());
@@ -261,13 +275,13 @@ TEST_F(TileMapInteractionTest, AHandedInCameraDrivesTheMap)
     map->setCamera(&camera);
     EXPECT_EQ(camera.viewport(), QSizeF(600, 400));
     camera.moveTo(35.6852, 139.7612, 16);
-    auto *second = root->findChild<MapMarkerItem *>("marker1");
+    auto *second = find<MapMarkerItem>("marker1");
     expectNear(centreOf(second), {300, 200});
 
     camera.fitCoordinates(QVariantList{QVariantMap{{"latitude", tokyoLat}, {"longitude", tokyoLng}},
                                        QVariantMap{{"latitude", 35.6852}, {"longitude", 139.7612}}},
                           56);
-    auto *first = root->findChild<MapMarkerItem *>("marker0");
+    auto *first = find<MapMarkerItem>("marker0");
     for (const QPointF point : {centreOf(first), centreOf(second)}) {
         EXPECT_GE(point.x(), 56 - 1e-6);
         EXPECT_LE(point.x(), 600 - 56 + 1e-6);

@@ -36,7 +36,7 @@ struct TileRequest
 // The colour every tile of the server has: tests find it again in the rendered map.
 inline QColor tileColour(int z, int x, int y)
 {
-    return QColor::fromHsv((x * 67 + y * 131 + z * 97) % 360, 140, 230);
+    return QColor(QColor::fromHsv((x * 67 + y * 131 + z * 97) % 360, 140, 230).rgb());
 }
 
 inline std::string tilePath(int z, int x, int y)
@@ -107,6 +107,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_cacheControl = std::move(value);
     }
+    void setExpires(std::string value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_expires = std::move(value);
+    }
     // Answers the requests that hang, and every later one that would.
     void releaseHanging()
     {
@@ -151,6 +156,7 @@ private:
         const int y = std::stoi(request.matches[3]);
         Answer reply;
         std::string cacheControl;
+        std::string expires;
         {
             std::unique_lock lock(m_mutex);
             m_requests.push_back({request.path, {request.headers.begin(), request.headers.end()}});
@@ -160,6 +166,7 @@ private:
             if (m_rule)
                 reply = m_rule(request.path, attempt);
             cacheControl = m_cacheControl;
+            expires = m_expires;
             if (reply.hang && !m_released) {
                 ++m_hanging;
                 m_releasedChanged.wait_for(lock, std::chrono::seconds(30), [this] { return m_released; });
@@ -170,6 +177,8 @@ private:
         response.set_header("ETag", etag);
         if (!cacheControl.empty())
             response.set_header("Cache-Control", cacheControl);
+        if (!expires.empty())
+            response.set_header("Expires", expires);
         if (reply.status == 200 && request.get_header_value("If-None-Match") == etag) {
             response.status = 304;
             return;
@@ -193,6 +202,7 @@ private:
     int m_hanging = 0;
     Rule m_rule;
     std::string m_cacheControl;
+    std::string m_expires;
     std::vector<TileRequest> m_requests;
 };
 

@@ -6,6 +6,13 @@ namespace noonstride {
 
 MapLayerItem::MapLayerItem(QQuickItem *parent) : QQuickItem(parent) {}
 
+void MapLayerItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // Items nested in other items are given their parent before that parent is itself placed in the map.
+    findMap();
+}
+
 void MapLayerItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);

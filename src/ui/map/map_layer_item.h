@@ -25,6 +25,7 @@ signals:
     void mapChanged();
 
 protected:
+    void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     // The map moved, resized or changed: place the item again.
     virtual void relayout() = 0;

@@ -42,25 +42,35 @@ public:
             delete entry.texture;
     }
 
-    QSGRectangleNode *background(QQuickWindow *window)
+    void setBackground(QQuickWindow *window, const QRectF &rect, const QColor &color)
     {
-        if (!m_background) {
+        const bool isNew = !m_background;
+        if (isNew)
             m_background = window->createRectangleNode();
+        m_background->setRect(rect);
+        m_background->setColor(color);
+        if (isNew)
             appendChildNode(m_background);
-        }
-        return m_background;
     }
 
-    QSGImageNode *imageNode(qsizetype index, QQuickWindow *window)
+    // The index-th quad of the frame. A new node gets everything before it joins the tree: the software
+    // renderer looks at a node's texture as soon as it is added.
+    void setImage(qsizetype index, QQuickWindow *window, QSGTexture *texture, const QRectF &source,
+                  const QRectF &target)
     {
-        while (qsizetype(m_images.size()) <= index) {
-            QSGImageNode *node = window->createImageNode();
+        const bool isNew = qsizetype(m_images.size()) <= index;
+        QSGImageNode *node = isNew ? window->createImageNode() : m_images[size_t(index)];
+        if (isNew) {
             node->setOwnsTexture(false);
             node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(texture);
+        node->setSourceRect(source);
+        node->setRect(target);
+        if (isNew) {
             appendChildNode(node);
             m_images.push_back(node);
         }
-        return m_images[size_t(index)];
     }
 
     void dropImageNodesFrom(qsizetype count)
@@ -402,23 +412,20 @@ QSGNode *TileMap::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     QQuickWindow *quickWindow = window();
     node->beginFrame();
 
-    QSGRectangleNode *background = node->background(quickWindow);
-    background->setRect(boundingRect());
-    background->setColor(m_backgroundColor);
+    node->setBackground(quickWindow, boundingRect(), m_backgroundColor);
 
     qsizetype index = 0;
     for (const DrawCommand &command : std::as_const(m_commands)) {
-        QSGImageNode *image = node->imageNode(index++, quickWindow);
-        image->setTexture(node->texture(command.image, quickWindow));
-        image->setSourceRect(command.source);
-        image->setRect(command.target);
+        node->setImage(index++, quickWindow, node->texture(command.image, quickWindow), command.source,
+                       command.target);
     }
     node->dropImageNodesFrom(index);
     node->evictTextures();
     return node;
 }
 
-// Pointer handling: a press that moves less than the drag distance is a tap; beyond it the map pans.
+// Pointer handling: a press that moves less than the drag distance is a tap; beyond it the map pans, and
+// the point first pressed stays under the pointer.
 
 void TileMap::beginPress(QPointF point)
 {
@@ -436,8 +443,6 @@ bool TileMap::dragTo(QPointF point)
     if (!m_dragging && distance(point, m_pressPoint) >= QGuiApplication::styleHints()->startDragDistance()) {
         m_dragging = true;
         m_zoomAnimation.stop();
-        // Panning starts from where the pointer is now, without a jump.
-        m_lastPoint = point;
     }
     if (m_dragging) {
         m_camera->panBy(point - m_lastPoint);
