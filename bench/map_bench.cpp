@@ -82,7 +82,7 @@ void BM_MapPanFrame(benchmark::State &state)
     }
     reportFrames(state);
 }
-BENCHMARK(BM_MapPanFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MapZoomFrame(benchmark::State &state)
 {
@@ -97,7 +97,7 @@ void BM_MapZoomFrame(benchmark::State &state)
     }
     reportFrames(state);
 }
-BENCHMARK(BM_MapZoomFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapZoomFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildRadarNodes40(benchmark::State &state)
 {
