@@ -70,13 +70,35 @@ template<typename JsonRef> LunchChallengeRecord read(JsonRef &&object)
     return LunchChallengeRecord(std::move(fields));
 }
 
+// The stored form's keys in order, as calls on a json_fields writer.
+template<typename Writer> void writeStoredForm(const LunchChallengeRecord::Fields &m, Writer &out)
+{
+    out.text("id", m.id);
+    out.text("baseLocationId", m.baseLocationId);
+    out.text("placeId", m.placeId);
+    out.json("placeSnapshot", m.placeSnapshot);
+    out.dateTime("visitedAt", m.visitedAt);
+    out.integer("timeLimitMinutes", m.timeLimitMinutes);
+    out.text("dineType", dineTypeName(m.dineType));
+    out.text("menu", m.menu);
+    out.optionalInteger("price", m.price);
+    out.text("paymentMethod", m.paymentMethod);
+    out.text("memo", m.memo);
+    out.real("straightLineDistanceMeters", m.straightLineDistanceMeters);
+    out.real("routeDistanceMeters", m.routeDistanceMeters);
+    out.integer("baseVerticalFloors", m.baseVerticalFloors);
+    out.integer("placeVerticalFloors", m.placeVerticalFloors);
+    out.real("difficultyScore", m.difficultyScore);
+    out.integer("scoreVersion", m.scoreVersion);
+}
+
 } // namespace
 
 LunchChallengeRecord LunchChallengeRecord::copyWith(qint64 baseVerticalFloors, qint64 placeVerticalFloors,
                                                     double difficultyScore, double routeDistanceMeters,
                                                     double straightLineDistanceMeters) const
 {
-    Fields copy = m;
+    Fields copy = m->fields;
     copy.baseVerticalFloors = baseVerticalFloors;
     copy.placeVerticalFloors = placeVerticalFloors;
     copy.difficultyScore = difficultyScore;
@@ -88,26 +110,24 @@ LunchChallengeRecord LunchChallengeRecord::copyWith(qint64 baseVerticalFloors, q
 
 Json LunchChallengeRecord::toJson() const
 {
-    Json object = Json::object();
-    object["id"] = text(m.id);
-    object["baseLocationId"] = text(m.baseLocationId);
-    object["placeId"] = text(m.placeId);
-    object["placeSnapshot"] = m.placeSnapshot;
-    object["visitedAt"] = dateTime(m.visitedAt, type, "visitedAt");
-    object["timeLimitMinutes"] = m.timeLimitMinutes;
-    object["dineType"] = text(dineTypeName(m.dineType));
-    object["menu"] = text(m.menu);
-    object["price"] = optionalInteger(m.price);
-    object["paymentMethod"] = text(m.paymentMethod);
-    object["memo"] = text(m.memo);
-    object["straightLineDistanceMeters"] =
-        real(m.straightLineDistanceMeters, type, "straightLineDistanceMeters");
-    object["routeDistanceMeters"] = real(m.routeDistanceMeters, type, "routeDistanceMeters");
-    object["baseVerticalFloors"] = m.baseVerticalFloors;
-    object["placeVerticalFloors"] = m.placeVerticalFloors;
-    object["difficultyScore"] = real(m.difficultyScore, type, "difficultyScore");
-    object["scoreVersion"] = m.scoreVersion;
-    return object;
+    ObjectBuilder out(type, 17);
+    writeStoredForm(m->fields, out);
+    return out.take();
+}
+
+void LunchChallengeRecord::appendCompactJson(QByteArray &out) const
+{
+    std::call_once(m->compactJsonOnce, [this] {
+        QByteArray text;
+        {
+            CompactObjectWriter writer(text, type);
+            writeStoredForm(m->fields, writer);
+            writer.finish();
+        }
+        text.squeeze();
+        m->compactJson = std::move(text);
+    });
+    out.append(m->compactJson);
 }
 
 LunchChallengeRecord LunchChallengeRecord::fromJson(const Json &object)

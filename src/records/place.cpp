@@ -17,26 +17,43 @@ Place Place::copyWith(QString id) const
     return Place(std::move(copy));
 }
 
+namespace {
+
+// The stored form's keys in order, as calls on a json_fields writer.
+template<typename Writer> void writeStoredForm(const Place::Fields &m, Writer &out)
+{
+    out.text("id", m.id);
+    out.text("provider", m.provider);
+    out.text("providerPlaceId", m.providerPlaceId);
+    out.text("name", m.name);
+    out.real("lat", m.lat);
+    out.real("lng", m.lng);
+    out.text("address", m.address);
+    out.text("buildingName", m.buildingName);
+    out.text("floorLabel", m.floorLabel);
+    out.optionalInteger("floorNumber", m.floorNumber);
+    out.text("entranceFloorLabel", m.entranceFloorLabel);
+    out.optionalInteger("entranceFloorNumber", m.entranceFloorNumber);
+    out.boolean("hasElevator", m.hasElevator);
+    out.optionalInteger("elevatorRideCount", m.elevatorRideCount);
+    out.text("category", m.category);
+    out.text("rawPayload", m.rawPayload);
+}
+
+} // namespace
+
 Json Place::toJson() const
 {
-    Json object = Json::object();
-    object["id"] = text(m.id);
-    object["provider"] = text(m.provider);
-    object["providerPlaceId"] = text(m.providerPlaceId);
-    object["name"] = text(m.name);
-    object["lat"] = real(m.lat, type, "lat");
-    object["lng"] = real(m.lng, type, "lng");
-    object["address"] = text(m.address);
-    object["buildingName"] = text(m.buildingName);
-    object["floorLabel"] = text(m.floorLabel);
-    object["floorNumber"] = optionalInteger(m.floorNumber);
-    object["entranceFloorLabel"] = text(m.entranceFloorLabel);
-    object["entranceFloorNumber"] = optionalInteger(m.entranceFloorNumber);
-    object["hasElevator"] = m.hasElevator;
-    object["elevatorRideCount"] = optionalInteger(m.elevatorRideCount);
-    object["category"] = text(m.category);
-    object["rawPayload"] = text(m.rawPayload);
-    return object;
+    ObjectBuilder out(type, 16);
+    writeStoredForm(m, out);
+    return out.take();
+}
+
+void Place::appendCompactJson(QByteArray &out) const
+{
+    CompactObjectWriter writer(out, type);
+    writeStoredForm(m, writer);
+    writer.finish();
 }
 
 Place Place::fromJson(const Json &object)

@@ -2,6 +2,7 @@
 
 #include "json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -59,6 +60,8 @@ public:
 
     // All sixteen keys in field order; fails with JsonWriteError on a non-finite coordinate.
     Json toJson() const;
+    // Appends exactly toJson().dump(), failing where toJson fails, without building the object.
+    void appendCompactJson(QByteArray &out) const;
     // Fails with JsonReadError naming the key when the object does not have the stored form.
     static Place fromJson(const Json &object);
 

@@ -197,7 +197,10 @@ std::optional<PreciseDateTime> PreciseDateTime::parseIso8601(QStringView text)
     microOfDay -= offsetMinutes * 60 * microsPerSecond;
     const qint64 dayShift = floorDiv(microOfDay, microsPerDay);
     const QDate utcDate = date.addDays(dayShift);
-    if (!utcDate.isValid())
+    // A six-digit year moved past its range by the offset would have no written form: such a record
+    // could be read but never stored again, so it is refused here.
+    const int utcIsoYear = utcDate.year() < 0 ? utcDate.year() + 1 : utcDate.year();
+    if (!utcDate.isValid() || utcIsoYear < -999999 || utcIsoYear > 999999)
         return std::nullopt;
     return PreciseDateTime(utcDate, microOfDay - dayShift * microsPerDay, Zone::utc);
 }
@@ -223,6 +226,52 @@ int PreciseDateTime::microsecond() const
 }
 
 QString PreciseDateTime::toIso8601() const
+{
+    // Written into a buffer at once: every stored record writes its visit time (and checks it reads back).
+    if (!m_date.isValid() || m_microOfDay < 0 || m_microOfDay >= microsPerDay)
+        return toIso8601Padded();
+    char16_t buffer[48];
+    char16_t *p = buffer;
+    const auto put = [&p](qint64 value, int width) {
+        char16_t digits[20];
+        int count = 0;
+        do {
+            digits[count++] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (int i = count; i < width; ++i)
+            *p++ = u'0';
+        while (count > 0)
+            *p++ = digits[--count];
+    };
+    const qint64 year = m_date.year() < 0 ? qint64(m_date.year()) + 1 : m_date.year();
+    if (year >= 0 && year <= 9999) {
+        put(year, 4);
+    } else {
+        *p++ = year < 0 ? u'-' : u'+';
+        put(year < 0 ? -year : year, 6);
+    }
+    *p++ = u'-';
+    put(m_date.month(), 2);
+    *p++ = u'-';
+    put(m_date.day(), 2);
+    *p++ = u'T';
+    put(hour(), 2);
+    *p++ = u':';
+    put(minute(), 2);
+    *p++ = u':';
+    put(second(), 2);
+    *p++ = u'.';
+    put(microsecond() / 1000, 3);
+    if (microsecond() % 1000 != 0)
+        put(microsecond() % 1000, 3);
+    if (isUtc())
+        *p++ = u'Z';
+    return QString(reinterpret_cast<const QChar *>(buffer), p - buffer);
+}
+
+// The general form, also for values outside the constructor's contract.
+QString PreciseDateTime::toIso8601Padded() const
 {
     const int year = m_date.year() < 0 ? m_date.year() + 1 : m_date.year();
     QString text;

@@ -58,6 +58,8 @@ public:
     bool operator==(const PreciseDateTime &) const = default;
 
 private:
+    QString toIso8601Padded() const;
+
     QDate m_date;
     qint64 m_microOfDay = 0;
     Zone m_zone = Zone::local;

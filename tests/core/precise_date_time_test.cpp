@@ -168,6 +168,9 @@ TEST(PreciseDateTimeParsing, RejectedTexts)
         u"2026-01-02Z",
         u"2026-01-02+09:00",
         u"2026-01-02-05",
+        // An offset that moves a six-digit year past the range that can be written back.
+        u"-999999-01-01T00:30+01:00",
+        u"+999999-12-31T23:30-01:00",
     };
     for (const char16_t *text : cases) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());

@@ -31,14 +31,25 @@ Json parseStored(const QByteArray &text, const char *key)
 
 template<typename Value> QByteArray encodeList(const QList<Value> &values, const char *key)
 {
-    // Every element is converted before anything is returned, so a value without a JSON form
-    // (JsonWriteError) fails the save before the store is touched.
-    Json array = Json::array();
-    auto &elements = array.get_ref<Json::array_t &>();
-    elements.reserve(std::size_t(values.size()));
-    for (const Value &value : values)
-        elements.push_back(value.toJson());
-    return writeCompact(array, key);
+    // Every element is written before anything is returned, so a value without a JSON form
+    // (JsonWriteError) fails the save before the store is touched. The text is written straight from
+    // the records, the same bytes as the dump of the array of their toJson objects.
+    QByteArray text;
+    try {
+        text.append('[');
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                text.append(',');
+            values[i].appendCompactJson(text);
+            if (i == 0)
+                text.reserve(text.size() * values.size() + values.size());
+        }
+        text.append(']');
+    } catch (const Json::exception &error) {
+        throw JsonWriteError(QStringLiteral("Cannot write \"%1\" as JSON: %2")
+                                 .arg(QLatin1StringView(key), QString::fromUtf8(error.what())));
+    }
+    return text;
 }
 
 // Reads every element with `read`; the first element that cannot be read fails the whole list.

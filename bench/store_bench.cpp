@@ -1,0 +1,139 @@
+// The local store with 1,000 and 10,000 realistic records, through the real file store and the
+// persistence service, each beside its floor measured in the same run:
+// - saving against writing the same encoded bytes once with open/write/fsync/close (goal: at most 2x),
+//   both again (records keep their text once written) and right after a load (none written yet);
+// - loading against reading that file and parsing it with the JSON library alone (goal: at most 1.5x).
+
+#include "bench_data.h"
+#include "floor_summary.h"
+#include "services/store/file_preferences_store.h"
+#include "services/store/persistence_service.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+using namespace noonstride;
+
+namespace {
+
+constexpr double saveGoal = 2.0;
+constexpr double loadGoal = 1.5;
+
+// A store in a fresh temporary directory holding `count` records (and a place per twenty records).
+struct StoredRecords
+{
+    QTemporaryDir directory;
+    FilePreferencesStore store{directory.filePath(QStringLiteral("preferences"))};
+    PersistenceService persistence{store};
+    QList<LunchChallengeRecord> records;
+    QByteArray text;
+    std::string floorPath = directory.filePath(QStringLiteral("floor.json")).toStdString();
+
+    explicit StoredRecords(int count)
+    {
+        if (!directory.isValid())
+            throw std::runtime_error("cannot create a temporary directory");
+        const BaseLocation base = bench::realisticBase();
+        records = bench::realisticRecords(count, bench::realisticPlaces(std::max(count / 20, 50)), base);
+        text = PersistenceService::encodeRecords(records);
+        // The store writes records straight to text; it must be the library's dump of their objects.
+        Json objects = Json::array();
+        for (const LunchChallengeRecord &record : records)
+            objects.push_back(record.toJson());
+        if (text != QByteArray::fromStdString(objects.dump()))
+            throw std::runtime_error("the encoded records differ from the dump of their JSON objects");
+        QCoro::waitFor(persistence.saveRecords(records));
+        bench::writeOnceWithFsync(floorPath, text);
+    }
+};
+
+void BM_SaveRecords(benchmark::State &state)
+{
+    StoredRecords stored(int(state.range(0)));
+    {
+        bench::FloorTimer timer(state, saveGoal);
+        for (auto _ : state) {
+            timer.operation([&] { QCoro::waitFor(stored.persistence.saveRecords(stored.records)); });
+            timer.floor([&] { bench::writeOnceWithFsync(stored.floorPath, stored.text); });
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * stored.text.size());
+}
+BENCHMARK(BM_SaveRecords)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first save after a start: the records just loaded have not been written as text yet.
+void BM_SaveRecordsAfterLoad(benchmark::State &state)
+{
+    StoredRecords stored(int(state.range(0)));
+    {
+        bench::FloorTimer timer(state, saveGoal);
+        for (auto _ : state) {
+            const QList<LunchChallengeRecord> loaded = QCoro::waitFor(stored.persistence.loadRecords());
+            timer.operation([&] { QCoro::waitFor(stored.persistence.saveRecords(loaded)); });
+            timer.floor([&] { bench::writeOnceWithFsync(stored.floorPath, stored.text); });
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * stored.text.size());
+}
+BENCHMARK(BM_SaveRecordsAfterLoad)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LoadRecords(benchmark::State &state)
+{
+    StoredRecords stored(int(state.range(0)));
+    {
+        bench::FloorTimer timer(state, loadGoal);
+        for (auto _ : state) {
+            timer.operation([&] {
+                const QList<LunchChallengeRecord> loaded = QCoro::waitFor(stored.persistence.loadRecords());
+                if (loaded.size() != stored.records.size())
+                    state.SkipWithError("the store gave back another number of records");
+            });
+            timer.floor([&] { benchmark::DoNotOptimize(bench::readAndParse(stored.floorPath)); });
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * stored.text.size());
+}
+BENCHMARK(BM_LoadRecords)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The two halves of a first save, for finding where its time goes: encoding records not written before,
+// and the file store writing the encoded text (temporary file, sync, rename, directory sync).
+void BM_SaveRecordsEncodeOnly(benchmark::State &state)
+{
+    StoredRecords stored(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<LunchChallengeRecord> loaded = PersistenceService::decodeRecords(stored.text);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(PersistenceService::encodeRecords(loaded));
+    }
+    state.SetBytesProcessed(state.iterations() * stored.text.size());
+}
+BENCHMARK(BM_SaveRecordsEncodeOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveRecordsStoreWriteOnly(benchmark::State &state)
+{
+    StoredRecords stored(int(state.range(0)));
+    {
+        bench::FloorTimer timer(state, saveGoal);
+        for (auto _ : state) {
+            timer.operation(
+                [&] { QCoro::waitFor(stored.store.writeText(QStringLiteral("records"), stored.text)); });
+            timer.floor([&] { bench::writeOnceWithFsync(stored.floorPath, stored.text); });
+        }
+    }
+}
+BENCHMARK(BM_SaveRecordsStoreWriteOnly)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,10 @@
+// LunchChallengeRecord::fromJson on arbitrary JSON, with the write/read round trip of what it accepts.
+
+#include "json_round_trip.h"
+#include "records/lunch_challenge_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    noonstride::fuzz::checkRoundTrip<noonstride::LunchChallengeRecord>(data, size);
+    return 0;
+}
