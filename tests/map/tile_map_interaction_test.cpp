@@ -85,6 +85,7 @@ protected:
         QQmlComponent component(&engine);
         component.setData(sceneQml, QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("Scene.qml"))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !component.isLoading(); }, 10000));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         root.reset(qobject_cast<QQuickItem *>(component.create()));
         ASSERT_NE(root, nullptr) << component.errorString().toStdString();
         window.resize(600, 400);
