@@ -24,13 +24,13 @@ RowLayout {
         Label {
             text: feature.title
             font.bold: true
-            color: Theme.onSurface
+            color: Theme.textOnSurface
         }
         Label {
             Layout.fillWidth: true
             text: feature.text
             wrapMode: Text.Wrap
-            color: Theme.onSurfaceVariant
+            color: Theme.textOnSurfaceVariant
         }
     }
 }

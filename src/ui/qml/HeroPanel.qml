@@ -40,7 +40,7 @@ ColumnLayout {
         text: "基準地点から店までの距離＆階数の組み合わせて到達難易度、行ったお店の一覧をまとめて記録できるランチログアプリ。"
         lineHeight: 1.5
         wrapMode: Text.Wrap
-        color: Theme.onSurface
+        color: Theme.textOnSurface
         font.pixelSize: 16
     }
     Flow {

@@ -36,7 +36,7 @@ ToolBar {
             objectName: "userLabel"
             visible: header.authService.isSignedIn
             text: ShellRules.userLabel(header.authService.userEmail, header.authService.userDisplayName)
-            color: Theme.onSurface
+            color: Theme.textOnSurface
             elide: Text.ElideRight
             Layout.maximumWidth: 260
         }
@@ -47,7 +47,7 @@ ToolBar {
         ToolButton {
             objectName: "signOutButton"
             icon.source: "qrc:/qt/qml/Noonstride/icons/logout.svg"
-            icon.color: Theme.onSurfaceVariant
+            icon.color: Theme.textOnSurfaceVariant
             ToolTip.visible: hovered
             ToolTip.text: "Sign out"
             Accessible.name: "Sign out"

@@ -43,7 +43,7 @@ Rectangle {
                     visible: text.length > 0
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    color: Theme.onSurfaceVariant
+                    color: Theme.textOnSurfaceVariant
                 }
                 RowLayout {
                     spacing: 12

@@ -43,7 +43,7 @@ AbstractButton {
             text: destination.label
             font.pixelSize: 12
             font.weight: destination.selected ? Font.DemiBold : Font.Normal
-            color: destination.selected ? Theme.primary : Theme.onSurfaceVariant
+            color: destination.selected ? Theme.primary : Theme.textOnSurfaceVariant
         }
     }
 }

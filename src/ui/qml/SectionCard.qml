@@ -63,14 +63,14 @@ Item {
                 text: card.title
                 font.pixelSize: 24
                 font.weight: Font.Normal
-                color: Theme.onSurface
+                color: Theme.textOnSurface
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
                 text: card.subtitle
                 visible: text.length > 0
-                color: Theme.onSurfaceVariant
+                color: Theme.textOnSurfaceVariant
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

@@ -32,7 +32,7 @@ Rectangle {
             Layout.fillWidth: true
             text: "Google アカウントでサインインして、基準地点からの距離と階数をまとめて記録します。"
             wrapMode: Text.Wrap
-            color: Theme.onSurface
+            color: Theme.textOnSurface
         }
         GoogleSignInAction {
             Layout.topMargin: 24
@@ -45,7 +45,7 @@ Rectangle {
             text: "メール認証は後続対応です。先行公開版では Google ログインのみ提供します。"
             wrapMode: Text.Wrap
             font.pixelSize: 12
-            color: Theme.onSurfaceVariant
+            color: Theme.textOnSurfaceVariant
         }
         Label {
             objectName: "signInError"

@@ -8,8 +8,8 @@ QtObject {
     readonly property color error: "#B42318"
     readonly property color surface: "#FFFBF5"
     readonly property color pageBackground: "#F3EEE2"
-    readonly property color onSurface: "#1F1B16"
-    readonly property color onSurfaceVariant: "#5F5A50"
+    readonly property color textOnSurface: "#1F1B16"
+    readonly property color textOnSurfaceVariant: "#5F5A50"
 
     readonly property color card: Qt.rgba(1, 1, 1, 0.88)
     readonly property real cardRadius: 28
