@@ -73,23 +73,27 @@ struct FileWorld
 void BM_ControllerSaveRecordToFile(benchmark::State &state)
 {
     FileWorld world;
-    int n = 0;
+    const auto save = [&world](int n) {
+        // A place found again under another identity: the upsert scans the list and renames it.
+        const Place refound =
+            bench::realisticPlace(n % placeCount).copyWith(QStringLiteral("yahoo-again-%1").arg(n));
+        return world.controller.saveRecord(
+            {.place = refound,
+             .visitedAt = PreciseDateTime::fromDateTime(QDate(2026, 7, 1), 12, 5, 0, n),
+             .timeLimitMinutes = 60,
+             .menu = QStringLiteral("日替わり定食"),
+             .price = 950,
+             .paymentMethod = QStringLiteral("PayPay"),
+             .routeDistanceMeters = 420.0});
+    };
+    // The first save after a load writes every record's text for the first time (BM_SaveRecordsAfterLoad
+    // measures that); the figures here are for the saves that follow.
+    QCoro::waitFor(save(0));
+    int n = 1;
     {
         bench::FloorTimer timer(state, saveGoal);
         for (auto _ : state) {
-            // A place found again under another identity: the upsert scans the list and renames it.
-            const Place refound =
-                bench::realisticPlace(n % placeCount).copyWith(QStringLiteral("yahoo-again-%1").arg(n));
-            timer.operation([&] {
-                QCoro::waitFor(world.controller.saveRecord(
-                    {.place = refound,
-                     .visitedAt = PreciseDateTime::fromDateTime(QDate(2026, 7, 1), 12, 5, 0, n),
-                     .timeLimitMinutes = 60,
-                     .menu = QStringLiteral("日替わり定食"),
-                     .price = 950,
-                     .paymentMethod = QStringLiteral("PayPay"),
-                     .routeDistanceMeters = 420.0}));
-            });
+            timer.operation([&] { QCoro::waitFor(save(n)); });
             // The same bytes, written once: the places, then the records.
             const QByteArray places = world.stored(PersistenceService::placesKey);
             const QByteArray records = world.stored(PersistenceService::recordsKey);

@@ -84,12 +84,16 @@ void FloorSummaryReporter::printSummary() const
 {
     if (m_rows.empty())
         return;
-    std::printf("\n%-50s %12s %12s %8s %8s\n", "Operation against its floor", "time ms", "floor ms", "ratio",
+    std::printf("\n%-54s %10s %10s %7s %6s\n", "Operation against its floor", "time ms", "floor ms", "ratio",
                 "goal");
-    for (const Row &row : m_rows)
-        std::printf("%-50s %12.3f %12.3f %8.2f %7s%s\n", row.name.c_str(), row.milliseconds,
-                    row.floorMilliseconds, row.ratio, ("<=" + std::to_string(row.goal).substr(0, 3)).c_str(),
-                    row.ratio <= row.goal ? "" : "  MISSED");
+    for (const Row &row : m_rows) {
+        char goal[16] = "-";
+        if (row.goal > 0)
+            std::snprintf(goal, sizeof goal, "<=%.1f", row.goal);
+        std::printf("%-54s %10.3f %10.3f %7.2f %6s%s\n", row.name.c_str(), row.milliseconds,
+                    row.floorMilliseconds, row.ratio, goal,
+                    row.goal > 0 && row.ratio > row.goal ? "  MISSED" : "");
+    }
 }
 
 } // namespace noonstride::bench

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 #include <string>
@@ -91,12 +92,14 @@ void BM_LoadRecords(benchmark::State &state)
     {
         bench::FloorTimer timer(state, loadGoal);
         for (auto _ : state) {
-            timer.operation([&] {
-                const QList<LunchChallengeRecord> loaded = QCoro::waitFor(stored.persistence.loadRecords());
-                if (loaded.size() != stored.records.size())
-                    state.SkipWithError("the store gave back another number of records");
-            });
-            timer.floor([&] { benchmark::DoNotOptimize(bench::readAndParse(stored.floorPath)); });
+            // Both results are dropped outside the timed parts: freeing them is no part of a load.
+            QList<LunchChallengeRecord> loaded;
+            timer.operation([&] { loaded = QCoro::waitFor(stored.persistence.loadRecords()); });
+            if (loaded.size() != stored.records.size())
+                state.SkipWithError("the store gave back another number of records");
+            Json parsed;
+            timer.floor([&] { parsed = bench::readAndParse(stored.floorPath); });
+            benchmark::DoNotOptimize(parsed);
         }
     }
     state.SetBytesProcessed(state.iterations() * stored.text.size());
@@ -112,11 +115,13 @@ namespace {
 void BM_SaveRecordsEncodeOnly(benchmark::State &state)
 {
     StoredRecords stored(int(state.range(0)));
+    std::optional<QList<LunchChallengeRecord>> loaded;
     for (auto _ : state) {
         state.PauseTiming();
-        const QList<LunchChallengeRecord> loaded = PersistenceService::decodeRecords(stored.text);
+        loaded.reset();
+        loaded = PersistenceService::decodeRecords(stored.text);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(PersistenceService::encodeRecords(loaded));
+        benchmark::DoNotOptimize(PersistenceService::encodeRecords(*loaded));
     }
     state.SetBytesProcessed(state.iterations() * stored.text.size());
 }
