@@ -1,5 +1,6 @@
 #include "map_polyline.h"
 
+#include "dash_pattern.h"
 #include "tile_map.h"
 
 #include <QVariantMap>
@@ -25,6 +26,48 @@ QVariantList MapPolyline::points() const
     for (const QPointF &point : m_points)
         list.append(point);
     return list;
+}
+
+void MapPolyline::setStrokeWidth(double width)
+{
+    if (width == m_strokeWidth)
+        return;
+    m_strokeWidth = width;
+    updateDashPattern();
+    emit strokeWidthChanged();
+}
+
+void MapPolyline::setDashLength(double length)
+{
+    if (length == m_dashLength)
+        return;
+    m_dashLength = length;
+    updateDashPattern();
+    emit dashChanged();
+}
+
+void MapPolyline::setGapLength(double length)
+{
+    if (length == m_gapLength)
+        return;
+    m_gapLength = length;
+    updateDashPattern();
+    emit dashChanged();
+}
+
+void MapPolyline::updateDashPattern()
+{
+    QList<qreal> pattern;
+    if (m_dashLength > 0.0 && m_strokeWidth > 0.0 && std::isfinite(m_strokeWidth)) {
+        const DashPattern fitted = fitDashPattern(screenLength(), m_dashLength, m_gapLength);
+        // A single dash is the whole line, and a pattern without gaps is no pattern: both are solid.
+        if (fitted.dashCount > 1 && fitted.gap > 0.0)
+            pattern = {fitted.dash / m_strokeWidth, fitted.gap / m_strokeWidth};
+    }
+    if (pattern == m_dashPattern)
+        return;
+    m_dashPattern = pattern;
+    emit dashPatternChanged();
 }
 
 double MapPolyline::screenLength() const
@@ -57,6 +100,7 @@ void MapPolyline::relayout()
     if (points == m_points)
         return;
     m_points = points;
+    updateDashPattern();
     emit pointsChanged();
 }
 
