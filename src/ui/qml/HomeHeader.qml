@@ -6,6 +6,7 @@ import Noonstride
 // The home screen's header bar: title at the start; user, provider and sign-out at the end.
 ToolBar {
     id: header
+    objectName: "homeHeader"
     required property var controller
     required property var authService
 

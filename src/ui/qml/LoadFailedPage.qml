@@ -7,6 +7,7 @@ import Noonstride
 // that keeps a backup copy of everything it removes.
 Rectangle {
     id: page
+    objectName: "loadFailedPage"
     required property var controller
     color: Theme.pageBackground
 

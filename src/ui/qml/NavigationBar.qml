@@ -6,6 +6,7 @@ import Noonstride
 // The narrow layout's destinations: a bar at the bottom.
 Pane {
     id: bar
+    objectName: "navigationBar"
     property var destinations: []
     property int currentIndex: 0
     property var iconFor

@@ -6,6 +6,7 @@ import Noonstride
 // The wide layout's destinations: a column at the left with all labels shown.
 Pane {
     id: rail
+    objectName: "navigationRail"
     property var destinations: []
     property int currentIndex: 0
     property var iconFor

@@ -6,6 +6,7 @@ import Noonstride
 // The signed-in home screen: header, four destinations and the four tab views kept alive in a stack.
 Item {
     id: home
+    objectName: "home"
     required property var controller
     required property var authService
     property int selectedTab: 0
@@ -67,6 +68,7 @@ Item {
 
             Item {
                 id: bodyArea
+                objectName: "tabBodyArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
@@ -79,10 +81,10 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: home.wide ? Math.min(parent.width, ShellRules.bodyMaxWidth) : parent.width
 
-                    BaseLocationTab { controller: home.controller }
-                    RegisterTab { controller: home.controller }
-                    MapTab { controller: home.controller }
-                    RecordsTab { controller: home.controller }
+                    BaseLocationTab { objectName: "baseTab"; controller: home.controller }
+                    RegisterTab { objectName: "registerTab"; controller: home.controller }
+                    MapTab { objectName: "mapTab"; controller: home.controller }
+                    RecordsTab { objectName: "recordsTab"; controller: home.controller }
                 }
             }
         }

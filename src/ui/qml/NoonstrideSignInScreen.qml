@@ -6,6 +6,7 @@ import Noonstride
 // side when there is room, otherwise one above the other (runs 24 apart, each centred).
 Item {
     id: screen
+    objectName: "signInScreen"
     required property var authService
 
     SignInBackground {
