@@ -28,6 +28,7 @@ Button {
             implicitWidth: 20
             implicitHeight: 20
             Image {
+                objectName: "signInIcon"
                 anchors.centerIn: parent
                 visible: !button.busy
                 source: "qrc:/qt/qml/Noonstride/icons/login.svg"

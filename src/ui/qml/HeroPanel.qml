@@ -9,6 +9,7 @@ ColumnLayout {
     spacing: 0
 
     Rectangle {
+        objectName: "heroBadge"
         Layout.alignment: Qt.AlignLeft
         implicitWidth: badge.implicitWidth + 28
         implicitHeight: badge.implicitHeight + 12
@@ -25,6 +26,7 @@ ColumnLayout {
         }
     }
     Label {
+        objectName: "heroTitle"
         Layout.topMargin: 18
         Layout.fillWidth: true
         text: "Noonstride"
@@ -35,6 +37,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
     Label {
+        objectName: "heroDescription"
         Layout.topMargin: 16
         Layout.fillWidth: true
         text: "基準地点から店までの距離＆階数の組み合わせて到達難易度、行ったお店の一覧をまとめて記録できるランチログアプリ。"
@@ -44,6 +47,7 @@ ColumnLayout {
         font.pixelSize: 16
     }
     Flow {
+        objectName: "heroTags"
         Layout.topMargin: 26
         Layout.fillWidth: true
         spacing: 10
@@ -52,6 +56,7 @@ ColumnLayout {
         Tag { label: "Building + Floor Fallback" }
     }
     ColumnLayout {
+        objectName: "heroFeatures"
         Layout.topMargin: 28
         Layout.fillWidth: true
         spacing: 14

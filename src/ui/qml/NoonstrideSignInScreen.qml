@@ -15,6 +15,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "signInScroller"
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(content.height + 48, height)

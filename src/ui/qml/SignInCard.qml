@@ -20,6 +20,7 @@ Rectangle {
         spacing: 0
 
         Label {
+            objectName: "signInHeading"
             Layout.fillWidth: true
             text: "Sign In"
             color: Theme.primary
@@ -28,6 +29,7 @@ Rectangle {
             font.letterSpacing: 0.6
         }
         Label {
+            objectName: "signInIntro"
             Layout.topMargin: 10
             Layout.fillWidth: true
             text: "Google アカウントでサインインして、基準地点からの距離と階数をまとめて記録します。"
@@ -40,6 +42,7 @@ Rectangle {
             authService: card.authService
         }
         Label {
+            objectName: "signInNote"
             Layout.topMargin: 18
             Layout.fillWidth: true
             text: "メール認証は後続対応です。先行公開版では Google ログインのみ提供します。"
