@@ -22,6 +22,8 @@ set(noonstride_qml_files
     ui/qml/RegisterTab.qml
     ui/qml/MapTab.qml
     ui/qml/RecordsTab.qml
+    ui/qml/MapMarker.qml
+    ui/qml/CandidateMap.qml
     ui/qml/NoonstrideSignInScreen.qml
     ui/qml/HeroPanel.qml
     ui/qml/HeroFeature.qml
