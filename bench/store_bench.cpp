@@ -1,7 +1,8 @@
 // The local store with 1,000 and 10,000 realistic records, through the real file store and the
 // persistence service, each beside its floor measured in the same run:
 // - saving against writing the same encoded bytes once with open/write/fsync/close (goal: at most 2x),
-//   both again (records keep their text once written) and right after a load (none written yet);
+//   both again (records keep their text once written) and after a load, right away (the loaded records'
+//   text still being prepared in the background) and once that preparation is done;
 // - loading against reading that file and parsing it with the JSON library alone (goal: at most 1.5x).
 
 #include "bench_data.h"
@@ -70,21 +71,45 @@ void BM_SaveRecords(benchmark::State &state)
 }
 BENCHMARK(BM_SaveRecords)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The first save after a start: the records just loaded have not been written as text yet.
-void BM_SaveRecordsAfterLoad(benchmark::State &state)
+// The first save after a start. Right after the load (the worst case: the loaded records' text is still
+// being prepared in the background), and once that preparation is done (the usual case: a user takes
+// longer to fill in a visit than the preparation takes).
+void saveAfterLoad(benchmark::State &state, bool waitForPreparation)
 {
     StoredRecords stored(int(state.range(0)));
     {
         bench::FloorTimer timer(state, saveGoal);
         for (auto _ : state) {
             const QList<LunchChallengeRecord> loaded = QCoro::waitFor(stored.persistence.loadRecords());
+            if (waitForPreparation)
+                stored.persistence.waitForPreparedRecords();
             timer.operation([&] { QCoro::waitFor(stored.persistence.saveRecords(loaded)); });
+            stored.persistence.waitForPreparedRecords();
             timer.floor([&] { bench::writeOnceWithFsync(stored.floorPath, stored.text); });
         }
     }
     state.SetBytesProcessed(state.iterations() * stored.text.size());
 }
-BENCHMARK(BM_SaveRecordsAfterLoad)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveRecordsRightAfterLoad(benchmark::State &state)
+{
+    saveAfterLoad(state, false);
+}
+BENCHMARK(BM_SaveRecordsRightAfterLoad)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SaveRecordsAfterLoadPrepared(benchmark::State &state)
+{
+    saveAfterLoad(state, true);
+}
+BENCHMARK(BM_SaveRecordsAfterLoadPrepared)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LoadRecords(benchmark::State &state)
 {
@@ -95,6 +120,8 @@ void BM_LoadRecords(benchmark::State &state)
             // Both results are dropped outside the timed parts: freeing them is no part of a load.
             QList<LunchChallengeRecord> loaded;
             timer.operation([&] { loaded = QCoro::waitFor(stored.persistence.loadRecords()); });
+            // The text preparation that follows a load runs in idle time, not during the floor.
+            stored.persistence.waitForPreparedRecords();
             if (loaded.size() != stored.records.size())
                 state.SkipWithError("the store gave back another number of records");
             Json parsed;

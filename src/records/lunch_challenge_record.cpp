@@ -115,7 +115,7 @@ Json LunchChallengeRecord::toJson() const
     return out.take();
 }
 
-void LunchChallengeRecord::appendCompactJson(QByteArray &out) const
+void LunchChallengeRecord::prepareCompactJson() const
 {
     std::call_once(m->compactJsonOnce, [this] {
         QByteArray text;
@@ -127,6 +127,11 @@ void LunchChallengeRecord::appendCompactJson(QByteArray &out) const
         text.squeeze();
         m->compactJson = std::move(text);
     });
+}
+
+void LunchChallengeRecord::appendCompactJson(QByteArray &out) const
+{
+    prepareCompactJson();
     out.append(m->compactJson);
 }
 

@@ -75,6 +75,9 @@ public:
     // Appends exactly toJson().dump(), failing where toJson fails, without building the object. The text
     // is kept with the record (and its copies) once written: the store rewrites every record on each change.
     void appendCompactJson(QByteArray &out) const;
+    // Writes and keeps that text now (safe from any thread), so that a later appendCompactJson only copies
+    // it. Fails as toJson fails.
+    void prepareCompactJson() const;
     // Fails with JsonReadError naming the key when the object does not have the stored form.
     // The rvalue overload moves the snapshot out instead of copying it.
     static LunchChallengeRecord fromJson(const Json &object);

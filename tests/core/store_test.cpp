@@ -242,6 +242,39 @@ TEST_F(StoreTest, WrittenTextIsCompactJsonInFieldOrder)
         << records.toStdString();
 }
 
+// Loaded records get their text prepared on another thread; whether a save comes before, during or after
+// that preparation, and whether the service goes away while it runs, the stored bytes are the same.
+TEST_F(StoreTest, SavesAroundTheTextPreparedAfterALoadWriteTheSameBytes)
+{
+    QList<LunchChallengeRecord> records;
+    for (int n = 0; n < 2000; ++n) {
+        LunchChallengeRecord::Fields fields = sampleRecord(1 + n % 28).fields();
+        fields.id = QStringLiteral("record-x%1").arg(n);
+        records.append(LunchChallengeRecord(std::move(fields)));
+    }
+    test::await(m_service.saveRecords(records));
+    const QByteArray expected = storedText("records");
+
+    // Saved while the preparation may still be running.
+    test::await(m_service.saveRecords(test::await(m_service.loadRecords())));
+    EXPECT_EQ(storedText("records"), expected);
+
+    // Saved once it has finished.
+    const QList<LunchChallengeRecord> loaded = test::await(m_service.loadRecords());
+    m_service.waitForPreparedRecords();
+    test::await(m_service.saveRecords(loaded));
+    EXPECT_EQ(storedText("records"), expected);
+
+    // A second load while the first preparation runs, and a service destroyed during its preparation.
+    {
+        PersistenceService other(m_store);
+        const QList<LunchChallengeRecord> first = test::await(other.loadRecords());
+        const QList<LunchChallengeRecord> second = test::await(other.loadRecords());
+        EXPECT_EQ(first, second);
+    }
+    EXPECT_EQ(PersistenceService::encodeRecords(loaded), expected);
+}
+
 TEST_F(StoreTest, DeletingTheBaseLeavesPlacesAndRecords)
 {
     test::await(m_service.saveRecords({sampleRecord(1), sampleRecord(2)}));

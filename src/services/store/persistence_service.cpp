@@ -87,6 +87,48 @@ QList<Value> decodeList(const QByteArray &text, const char *key, Read read)
 
 } // namespace
 
+PersistenceService::PersistenceService(PreferencesStore &store) : m_store(store) {}
+
+PersistenceService::~PersistenceService()
+{
+    stopPreparing();
+}
+
+void PersistenceService::prepareInBackground(QList<LunchChallengeRecord> records)
+{
+    stopPreparing();
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    m_stopPreparing = stop;
+    m_preparer.reset(QThread::create([records = std::move(records), stop] {
+        for (const LunchChallengeRecord &record : records) {
+            if (stop->load(std::memory_order_relaxed))
+                return;
+            try {
+                record.prepareCompactJson();
+            } catch (const std::exception &) {
+                // Left unwritten: the save that needs it writes it again and reports the error.
+            }
+        }
+    }));
+    // Idle priority: the preparation must never slow down the screens drawn while it runs.
+    m_preparer->start(QThread::IdlePriority);
+}
+
+void PersistenceService::stopPreparing()
+{
+    if (!m_preparer)
+        return;
+    m_stopPreparing->store(true, std::memory_order_relaxed);
+    m_preparer->wait();
+    m_preparer.reset();
+}
+
+void PersistenceService::waitForPreparedRecords()
+{
+    if (m_preparer)
+        m_preparer->wait();
+}
+
 QByteArray PersistenceService::encodePlaces(const QList<Place> &places)
 {
     return encodeList(places, placesKey);
@@ -152,7 +194,9 @@ QCoro::Task<QList<LunchChallengeRecord>> PersistenceService::loadRecords()
     const std::optional<QByteArray> text = co_await m_store.readText(QString::fromLatin1(recordsKey));
     if (!text)
         co_return QList<LunchChallengeRecord>();
-    co_return decodeRecords(*text);
+    QList<LunchChallengeRecord> records = decodeRecords(*text);
+    prepareInBackground(records);
+    co_return records;
 }
 
 QCoro::Task<> PersistenceService::saveBaseLocation(BaseLocation base)

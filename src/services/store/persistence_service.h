@@ -6,6 +6,9 @@
 #include "services/store/preferences_store.h"
 
 #include <QList>
+#include <QThread>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -13,7 +16,11 @@ namespace noonstride {
 
 // Keeps the places, the records and the base location as compact JSON texts under the keys "places",
 // "records" and "base_location". Loading is strict: unreadable stored text fails the whole load and is
-// left as it is. Has no state of its own.
+// left as it is.
+//
+// The store rewrites every record on each change, and a record keeps its text once written; right after a
+// load none has it yet, so the first save would write them all. The loaded records' text is therefore
+// prepared on an idle-priority thread after each load, so that the first save usually only copies it.
 class PersistenceService
 {
 public:
@@ -21,7 +28,10 @@ public:
     static constexpr const char *placesKey = "places";
     static constexpr const char *baseLocationKey = "base_location";
 
-    explicit PersistenceService(PreferencesStore &store) : m_store(store) {}
+    explicit PersistenceService(PreferencesStore &store);
+    ~PersistenceService();
+    PersistenceService(const PersistenceService &) = delete;
+    PersistenceService &operator=(const PersistenceService &) = delete;
 
     QCoro::Task<std::optional<BaseLocation>> loadBaseLocation();
     QCoro::Task<QList<Place>> loadPlaces();
@@ -39,8 +49,16 @@ public:
     static QList<LunchChallengeRecord> decodeRecords(const QByteArray &text);
     static std::optional<BaseLocation> decodeBaseLocation(const QByteArray &text);
 
+    // Blocks until the text of the last loaded records is prepared (benchmarks and tests).
+    void waitForPreparedRecords();
+
 private:
+    void prepareInBackground(QList<LunchChallengeRecord> records);
+    void stopPreparing();
+
     PreferencesStore &m_store;
+    std::unique_ptr<QThread> m_preparer;
+    std::shared_ptr<std::atomic_bool> m_stopPreparing;
 };
 
 } // namespace noonstride
