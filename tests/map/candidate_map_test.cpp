@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 namespace noonstride {
@@ -210,6 +211,11 @@ struct NoBaseCase
     int centred;
     int selected; // -1: none
 };
+
+void PrintTo(const NoBaseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class CandidateMapWithoutBaseTest : public CandidateMapTest, public ::testing::WithParamInterface<NoBaseCase>
 {
@@ -523,6 +529,24 @@ TEST_F(CandidateMapTest, DrawsServedTilesUnderTheMarkers)
     const QImage shot = window->grabWindow();
     // The ground of the served tiles, not the map's own background, fills a corner away from the pins.
     EXPECT_NE(shot.pixelColor(5, 5).rgb(), map->backgroundColor().rgb());
+
+    // Along the middle of the line, clear of both markers, dashes and gaps alternate: some points are
+    // the line's teal, others show the map through a gap.
+    ASSERT_EQ(line->screenPoints().size(), 2);
+    const QPointF from = line->screenPoints()[0];
+    const QPointF to = line->screenPoints()[1];
+    const qreal ratio = shot.devicePixelRatio();
+    int onDash = 0;
+    int inGap = 0;
+    for (double t = 0.3; t <= 0.7; t += 0.005) {
+        const QPointF point = (from + (to - from) * t) * ratio;
+        const QColor colour = shot.pixelColor(point.toPoint());
+        const bool teal = std::abs(colour.red() - 0x0D) < 40 && std::abs(colour.green() - 0x94) < 40 &&
+                          std::abs(colour.blue() - 0x88) < 40;
+        (teal ? onDash : inGap)++;
+    }
+    EXPECT_GT(onDash, 20);
+    EXPECT_GT(inGap, 3);
 
     const QString folder = qEnvironmentVariable("NOONSTRIDE_MAP_SCREENSHOTS");
     if (!folder.isEmpty()) {

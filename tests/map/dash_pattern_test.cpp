@@ -26,6 +26,11 @@ struct FitCase
     DashPattern expected;
 };
 
+void PrintTo(const FitCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class DashPatternFitTest : public ::testing::TestWithParam<FitCase>
 {
 };
