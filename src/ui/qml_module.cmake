@@ -8,6 +8,9 @@ set(noonstride_qml_files
     ui/qml/Theme.qml
     ui/qml/SectionCard.qml
     ui/qml/Tag.qml
+    ui/qml/radar/CandidateRadar.qml
+    ui/qml/radar/RadarBlip.qml
+    ui/qml/radar/RadarLegend.qml
     ui/qml/LoadingPage.qml
     ui/qml/AppRoot.qml
     ui/qml/BusyRing.qml
