@@ -13,11 +13,30 @@ Dialog {
     property bool confirmed: false
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(parent ? parent.width - 48 : 420, 420)
+    width: Math.max(0, Math.min(parent ? parent.width - 48 : 420, 420))
 
-    contentItem: Label {
-        text: dialog.message
-        wrapMode: Text.Wrap
+    // The title sits in the content rather than in the stock header: with both wrapping, a change of
+    // width that moves a line break sent the stock layout into a binding loop on implicitHeight.
+    header: null
+    contentItem: Column {
+        spacing: 12
+        Label {
+            objectName: "confirmTitle"
+            width: parent.width
+            text: dialog.title
+            visible: text.length > 0
+            wrapMode: Text.Wrap
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            color: Theme.textOnSurface
+        }
+        Label {
+            objectName: "confirmMessage"
+            width: parent.width
+            text: dialog.message
+            wrapMode: Text.Wrap
+            color: Theme.textOnSurface
+        }
     }
     footer: DialogButtonBox {
         Button {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects
+// Qualified: its LinearGradient would otherwise hide the Shapes gradient used for the ground.
+import Qt5Compat.GraphicalEffects as Effects
 
 // A titled panel: title, subtitle and content one under the other, on a soft diagonal gradient.
 Item {
@@ -14,7 +15,7 @@ Item {
     implicitWidth: column.implicitWidth + 40
     implicitHeight: column.implicitHeight + 40
 
-    DropShadow {
+    Effects.DropShadow {
         anchors.fill: ground
         source: ground
         verticalOffset: 14
