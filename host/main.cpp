@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextStream>
 
 namespace {
 
@@ -44,6 +45,25 @@ void saveGeometry(const QQuickView &view)
     settings.sync();
 }
 
+// For start-up checks and benchmarks (NOONSTRIDE_EXIT_AFTER_FIRST_FRAME=1): once the window has shown its
+// first frame, print one line naming the window's title and end the program as closing the window does.
+// Without the variable nothing is connected.
+void exitAfterFirstFrameIfAsked(QQuickView &view)
+{
+    if (qEnvironmentVariable("NOONSTRIDE_EXIT_AFTER_FIRST_FRAME") != QLatin1String("1"))
+        return;
+    // frameSwapped comes from the render thread when there is one; the queued connection brings it to
+    // the user-interface thread, where the window may be read and the loop ended.
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [&view] {
+            QTextStream(stdout) << "noonstride: first frame shown; window title \"" << view.title() << '"'
+                                << Qt::endl;
+            QGuiApplication::quit();
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,7 +72,7 @@ int main(int argc, char **argv)
     QGuiApplication::setOrganizationName(QStringLiteral("Noonstride"));
     QGuiApplication::setApplicationName(QStringLiteral("Noonstride"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Noonstride"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("noonstride"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(NOONSTRIDE_APP_ID));
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
     QQuickView view;
@@ -71,6 +91,7 @@ int main(int argc, char **argv)
     auto noonstride = noonstride::startNoonstride(view, std::move(plugins));
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &view, [&view] { saveGeometry(view); });
 
+    exitAfterFirstFrameIfAsked(view);
     view.show();
     const int status = app.exec();
     noonstride.reset();

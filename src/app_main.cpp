@@ -2,6 +2,7 @@
 
 #include "services/signin/secret_store.h"
 #include "services/store/preferences_store.h"
+#include "ui/map/tile_source.h"
 #include "ui/shell/noonstride_app.h"
 
 #include <QDir>
@@ -72,6 +73,8 @@ std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins p
         platform.secrets = std::make_unique<UnavailableSecretStore>(signInFailure);
 
     guarded("path_provider", [&] {
+        // The map works without a tile cache, only slower and harder on the tile servers.
+        platform.tileCacheFolder = TileSource::defaultDiskCacheDirectory();
         platform.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (platform.dataFolder.isEmpty() || !QDir().mkpath(platform.dataFolder))
             throw Failure(QStringLiteral("cannot create the data folder \"%1\"").arg(platform.dataFolder));

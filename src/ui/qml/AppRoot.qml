@@ -8,6 +8,8 @@ Rectangle {
     id: root
     required property var controller
     required property var authService
+    // Shared by every map of the application; none where no map is shown (tests of other screens).
+    property TileSource tileSource: null
     color: Theme.pageBackground
 
     readonly property string screen: authService.isInitializing ? "loading"
@@ -36,6 +38,7 @@ Rectangle {
         NoonstrideHome {
             controller: root.controller
             authService: root.authService
+            tileSource: root.tileSource
         }
     }
 }

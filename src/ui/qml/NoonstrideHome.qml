@@ -9,6 +9,7 @@ Item {
     objectName: "home"
     required property var controller
     required property var authService
+    property TileSource tileSource: null
     property int selectedTab: 0
 
     readonly property bool wide: ShellRules.isWideLayout(width)
@@ -81,9 +82,9 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: home.wide ? Math.min(parent.width, ShellRules.bodyMaxWidth) : parent.width
 
-                    BaseLocationTab { objectName: "baseTab"; controller: home.controller }
-                    RegisterTab { objectName: "registerTab"; controller: home.controller }
-                    MapTab { objectName: "mapTab"; controller: home.controller }
+                    BaseLocationTab { objectName: "baseTab"; controller: home.controller; tileSource: home.tileSource }
+                    RegisterTab { objectName: "registerTab"; controller: home.controller; tileSource: home.tileSource }
+                    MapTab { objectName: "mapTab"; controller: home.controller; tileSource: home.tileSource }
                     RecordsTab { objectName: "recordsTab"; controller: home.controller }
                 }
             }

@@ -7,6 +7,7 @@ import Noonstride
 ScrollView {
     id: tab
     required property var controller
+    property TileSource tileSource: null
     contentWidth: availableWidth
 
     ColumnLayout {

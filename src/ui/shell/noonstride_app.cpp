@@ -9,6 +9,7 @@
 #include "services/signin/secret_store.h"
 #include "services/store/persistence_service.h"
 #include "services/store/preferences_store.h"
+#include "ui/map/tile_source.h"
 
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
@@ -39,16 +40,23 @@ NoonstrideApp::NoonstrideApp(QQuickView &view, Platform platform, QObject *paren
         std::make_unique<DesktopGoogleSignInClient>(*m_configService, *m_platform.secrets, *m_network);
     m_authService = std::make_unique<GoogleAuthService>(*m_configService, *m_signInClient, *m_network);
 
+    TileSource::Options tileOptions;
+    tileOptions.diskCacheDirectory = m_platform.tileCacheFolder;
+    m_tileNetwork = std::make_unique<QNetworkAccessManager>();
+    m_tileSource = std::make_unique<TileSource>(m_tileNetwork.get(), std::move(tileOptions));
+
     // Both start together; neither waits for the other.
     m_controller->load();
     m_authService->initialize();
 
     QQmlEngine::setObjectOwnership(m_controller.get(), QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(m_authService.get(), QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(m_tileSource.get(), QQmlEngine::CppOwnership);
     m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);
     m_view.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_controller.get())},
-                                 {QStringLiteral("authService"), QVariant::fromValue(m_authService.get())}});
+                                 {QStringLiteral("authService"), QVariant::fromValue(m_authService.get())},
+                                 {QStringLiteral("tileSource"), QVariant::fromValue(m_tileSource.get())}});
     m_view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Noonstride/AppRoot.qml")));
 }
 

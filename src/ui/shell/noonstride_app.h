@@ -17,6 +17,7 @@ class GoogleAuthService;
 class GoogleSignInClient;
 class NoonstrideController;
 class PersistenceService;
+class TileSource;
 
 // The composition root: builds the long-lived services once, hands them to the screens and releases
 // them at the end. The screen shown in `view` is chosen by AppRoot.qml from the sign-in and load state.
@@ -35,6 +36,8 @@ public:
         QString dataFolder;
         // The configuration files; the compiled-in resources when not set.
         std::unique_ptr<AssetBundle> assets;
+        // The folder of the map tiles' disk cache; none when empty.
+        QString tileCacheFolder;
     };
 
     NoonstrideApp(QQuickView &view, Platform platform, QObject *parent = nullptr);
@@ -42,6 +45,7 @@ public:
 
     NoonstrideController *controller() const { return m_controller.get(); }
     GoogleAuthService *authService() const { return m_authService.get(); }
+    TileSource *tileSource() const { return m_tileSource.get(); }
 
 private:
     QQuickView &m_view;
@@ -52,6 +56,10 @@ private:
     std::unique_ptr<NoonstrideController> m_controller;
     std::unique_ptr<GoogleSignInClient> m_signInClient;
     std::unique_ptr<GoogleAuthService> m_authService;
+    // The map tiles come through a manager of their own: its disk cache must hold tiles only, never the
+    // replies of the search service or the backend.
+    std::unique_ptr<QNetworkAccessManager> m_tileNetwork;
+    std::unique_ptr<TileSource> m_tileSource;
 };
 
 } // namespace noonstride
