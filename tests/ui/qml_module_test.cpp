@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -19,7 +20,11 @@ const QString moduleFolder = QStringLiteral(":/qt/qml/Noonstride");
 class QmlModuleTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    static void SetUpTestSuite()
+    { // The offscreen platform has no OpenGL; elsewhere (say under Xvfb) the default renderer draws.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
 
     void SetUp() override
     {
@@ -143,6 +148,60 @@ TEST_F(QmlModuleTest, EveryFileBuildsWithoutWarnings)
         EXPECT_TRUE(files.contains(QLatin1String(file))) << file;
         EXPECT_FALSE(skipped.contains(QLatin1String(file))) << file;
     }
+}
+
+// The card's ground covers the card to its edges, also after the card has grown (the shadow once
+// squeezed it into a narrower band).
+TEST_F(QmlModuleTest, SectionCardGroundFillsTheCard)
+{
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import Noonstride
+Rectangle {
+    color: "#F3EEE2"
+    width: 1000
+    height: 200
+    SectionCard {
+        objectName: "card"
+        x: 20
+        y: 20
+        width: 500
+        title: "Base Location"
+        subtitle: "subtitle"
+    }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Noonstride/CardScene.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << describe(component.errors()).toStdString();
+    auto *root = qobject_cast<QQuickItem *>(object.get());
+    auto *card = root->findChild<QQuickItem *>(QStringLiteral("card"));
+    ASSERT_NE(card, nullptr);
+
+    QQuickWindow window;
+    window.resize(1000, 200);
+    root->setParentItem(window.contentItem());
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(sceneWaitMs));
+    card->setWidth(960);
+    frames.clear();
+    window.update();
+    ASSERT_TRUE(frames.wait(sceneWaitMs));
+
+    const QImage image = window.grabWindow();
+    const double ratio = window.devicePixelRatio();
+    const QColor page(QStringLiteral("#F3EEE2"));
+    const int middle = int((card->y() + card->height() / 2) * ratio);
+    for (const double x :
+         {card->x() + 4, card->x() + 40, card->x() + card->width() / 2, card->x() + card->width() - 4}) {
+        EXPECT_NE(image.pixelColor(int(x * ratio), middle).name(), page.name()) << "x " << x;
+    }
+    // Outside the card (and its shadow, which falls below it) the page shows.
+    EXPECT_EQ(image.pixelColor(int(4 * ratio), middle).name(), page.name());
+    EXPECT_TRUE(recorder.warnings().isEmpty()) << recorder.warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -25,7 +25,9 @@ class ShellScreensTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The offscreen platform has no OpenGL; elsewhere (say under Xvfb) the default renderer draws.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // As on a desktop with a mouse; the offscreen platform turns hover effects off.
         QGuiApplication::styleHints()->setUseHoverEffects(true);
     }
@@ -341,6 +343,13 @@ TEST_F(ShellScreensTest, HeaderItemsAreInOrderAtTheRightEnd)
         EXPECT_LE(providerRight, signOutLeft);
         EXPECT_LE(signOutRight, width);
         EXPECT_GT(signOutRight, width - 24);
+        // All of them inside the bar.
+        QQuickItem *header = s.find(QStringLiteral("homeHeader"));
+        const QRectF bar = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+        for (QQuickItem *item : {user, provider, signOut}) {
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_TRUE(bar.contains(box)) << item->objectName().toStdString();
+        }
     }
 }
 

@@ -9,6 +9,8 @@ ToolBar {
     objectName: "homeHeader"
     required property var controller
     required property var authService
+    // Room for the title and the icon button, like an application bar.
+    implicitHeight: 64
 
     background: Rectangle {
         color: Theme.surface

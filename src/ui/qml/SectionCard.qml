@@ -15,39 +15,46 @@ Item {
     implicitWidth: column.implicitWidth + 40
     implicitHeight: column.implicitHeight + 40
 
+    // The shadow reads the ground through a plain wrapper: given the layered Shape itself, it would widen
+    // that layer's source rectangle by the blur margin and the ground would be drawn squeezed inside it.
     Effects.DropShadow {
-        anchors.fill: ground
-        source: ground
+        anchors.fill: groundBox
+        source: groundBox
         verticalOffset: 14
         radius: 24
         samples: 49
         color: Qt.rgba(0, 0, 0, 0.08)
     }
 
-    Shape {
-        id: ground
+    Item {
+        id: groundBox
         anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
-        readonly property real r: Math.min(28, width / 2, height / 2)
-        ShapePath {
-            strokeWidth: 1
-            strokeColor: Qt.rgba(0, 0, 0, 0.06)
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: ground.width; y2: ground.height
-                GradientStop { position: 0; color: "white" }
-                GradientStop { position: 1; color: Theme.cardGradientEnd }
+
+        Shape {
+            id: ground
+            anchors.fill: parent
+            layer.enabled: true
+            layer.samples: 4
+            readonly property real r: Math.min(28, width / 2, height / 2)
+            ShapePath {
+                strokeWidth: 1
+                strokeColor: Qt.rgba(0, 0, 0, 0.06)
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: ground.width; y2: ground.height
+                    GradientStop { position: 0; color: "white" }
+                    GradientStop { position: 1; color: Theme.cardGradientEnd }
+                }
+                startX: ground.r; startY: 0
+                PathLine { x: ground.width - ground.r; y: 0 }
+                PathArc { x: ground.width; y: ground.r; radiusX: ground.r; radiusY: ground.r }
+                PathLine { x: ground.width; y: ground.height - ground.r }
+                PathArc { x: ground.width - ground.r; y: ground.height; radiusX: ground.r; radiusY: ground.r }
+                PathLine { x: ground.r; y: ground.height }
+                PathArc { x: 0; y: ground.height - ground.r; radiusX: ground.r; radiusY: ground.r }
+                PathLine { x: 0; y: ground.r }
+                PathArc { x: ground.r; y: 0; radiusX: ground.r; radiusY: ground.r }
             }
-            startX: ground.r; startY: 0
-            PathLine { x: ground.width - ground.r; y: 0 }
-            PathArc { x: ground.width; y: ground.r; radiusX: ground.r; radiusY: ground.r }
-            PathLine { x: ground.width; y: ground.height - ground.r }
-            PathArc { x: ground.width - ground.r; y: ground.height; radiusX: ground.r; radiusY: ground.r }
-            PathLine { x: ground.r; y: ground.height }
-            PathArc { x: 0; y: ground.height - ground.r; radiusX: ground.r; radiusY: ground.r }
-            PathLine { x: 0; y: ground.r }
-            PathArc { x: ground.r; y: 0; radiusX: ground.r; radiusY: ground.r }
         }
     }
 
