@@ -15,30 +15,28 @@ Rectangle {
     readonly property string screen: authService.isInitializing ? "loading"
                                     : (authService.isSignedIn ? "home" : "signIn")
 
+    // The sign-in and home screens are loaded by file name, when first shown, so that the window's first
+    // frame does not wait for the types of a screen it does not show (the home screen's are many).
     Loader {
         id: loader
         objectName: "screenLoader"
         anchors.fill: parent
-        sourceComponent: root.screen === "loading" ? loadingPage
-                       : root.screen === "home" ? homeScreen : signInScreen
     }
+
+    function showScreen() {
+        if (root.screen === "loading")
+            loader.sourceComponent = loadingPage
+        else if (root.screen === "home")
+            loader.setSource("NoonstrideHome.qml", { controller: root.controller, authService: root.authService,
+                                                     tileSource: root.tileSource })
+        else
+            loader.setSource("NoonstrideSignInScreen.qml", { authService: root.authService })
+    }
+    onScreenChanged: showScreen()
+    Component.onCompleted: showScreen()
 
     Component {
         id: loadingPage
         LoadingPage {}
-    }
-    Component {
-        id: signInScreen
-        NoonstrideSignInScreen {
-            authService: root.authService
-        }
-    }
-    Component {
-        id: homeScreen
-        NoonstrideHome {
-            controller: root.controller
-            authService: root.authService
-            tileSource: root.tileSource
-        }
     }
 }
