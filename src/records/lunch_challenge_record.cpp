@@ -129,6 +129,12 @@ void LunchChallengeRecord::prepareCompactJson() const
     });
 }
 
+QByteArray LunchChallengeRecord::compactJson() const
+{
+    prepareCompactJson();
+    return m->compactJson;
+}
+
 void LunchChallengeRecord::appendCompactJson(QByteArray &out) const
 {
     prepareCompactJson();

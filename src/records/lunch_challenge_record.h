@@ -78,6 +78,8 @@ public:
     // Writes and keeps that text now (safe from any thread), so that a later appendCompactJson only copies
     // it. Fails as toJson fails.
     void prepareCompactJson() const;
+    // That text itself, shared rather than copied.
+    QByteArray compactJson() const;
     // Fails with JsonReadError naming the key when the object does not have the stored form.
     // The rvalue overload moves the snapshot out instead of copying it.
     static LunchChallengeRecord fromJson(const Json &object);

@@ -363,6 +363,21 @@ TEST_F(StoreTest, FailingWriteKeepsThePreviousValueAndReachesTheCaller)
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files | QDir::Hidden), QStringList{"records.json"});
 }
 
+// A value written in pieces is their concatenation, whatever their number (more than one vectored write
+// takes) and sizes (empty ones included).
+TEST_F(StoreTest, ValueWrittenInPiecesIsTheirConcatenation)
+{
+    QList<QByteArray> many;
+    for (int n = 0; n < 2500; ++n)
+        many.append(n % 7 == 0 ? QByteArray() : QByteArray(n % 13 + 1, char('a' + n % 26)));
+    const QList<QList<QByteArray>> cases{{}, {QByteArray()}, {"[", "", "]"}, {"só", "lo"}, many};
+    for (const QList<QByteArray> &pieces : cases) {
+        test::await(m_store.writeTextPieces("pieces", pieces));
+        EXPECT_EQ(storedText("pieces"), pieces.join()) << pieces.size() << " pieces";
+        EXPECT_EQ(test::await(m_store.readText("pieces")), std::optional<QByteArray>(pieces.join()));
+    }
+}
+
 TEST_F(StoreTest, UnusableDirectoryFailsWithTheReason)
 {
     QFile blocker(m_temp.filePath("blocker"));

@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace noonstride {
 namespace {
@@ -53,6 +56,38 @@ private:
     int m_fd;
 };
 
+// Writes every byte of `pieces` to `fd`, in order, continuing after partial writes and interruptions.
+// Returns 0, or the errno of the failure.
+int writeAll(int fd, const QList<QByteArray> &pieces)
+{
+    std::vector<iovec> buffers;
+    buffers.reserve(std::size_t(pieces.size()));
+    for (const QByteArray &piece : pieces) {
+        if (!piece.isEmpty())
+            buffers.push_back({const_cast<char *>(piece.constData()), std::size_t(piece.size())});
+    }
+    std::size_t next = 0;
+    while (next < buffers.size()) {
+        const int count = int(std::min<std::size_t>(IOV_MAX, buffers.size() - next));
+        const ssize_t written = ::writev(fd, buffers.data() + next, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        // Skips what was written: whole buffers, then the start of a partly written one.
+        auto left = std::size_t(written);
+        while (left > 0 && left >= buffers[next].iov_len) {
+            left -= buffers[next].iov_len;
+            ++next;
+        }
+        if (left > 0) {
+            buffers[next].iov_base = static_cast<char *>(buffers[next].iov_base) + left;
+            buffers[next].iov_len -= left;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 FilePreferencesStore::FilePreferencesStore(QString directory) : m_directory(std::move(directory)) {}
@@ -73,7 +108,13 @@ QCoro::Task<std::optional<QByteArray>> FilePreferencesStore::readText(QString ke
 
 QCoro::Task<> FilePreferencesStore::writeText(QString key, QByteArray text)
 {
-    write(key, text);
+    write(key, {text});
+    co_return;
+}
+
+QCoro::Task<> FilePreferencesStore::writeTextPieces(QString key, QList<QByteArray> pieces)
+{
+    write(key, pieces);
     co_return;
 }
 
@@ -103,7 +144,7 @@ std::optional<QByteArray> FilePreferencesStore::read(const QString &key) const
     return text;
 }
 
-void FilePreferencesStore::write(const QString &key, const QByteArray &text) const
+void FilePreferencesStore::write(const QString &key, const QList<QByteArray> &pieces) const
 {
     const QString path = filePath(key);
     createDirectory();
@@ -113,19 +154,10 @@ void FilePreferencesStore::write(const QString &key, const QByteArray &text) con
         fail("write", path, file.errorString());
     // Written and synced through the descriptor: QSaveFile reports a failed write without the system's
     // reason, and ignores a failed sync. The new content must be on disk before it replaces the old.
-    const char *data = text.constData();
-    qsizetype remaining = text.size();
-    while (remaining > 0) {
-        const ssize_t written = ::write(file.handle(), data, size_t(remaining));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const QString reason = systemError(written < 0 ? errno : EIO);
-            file.cancelWriting();
-            fail("write", path, reason);
-        }
-        data += written;
-        remaining -= written;
+    if (const int error = writeAll(file.handle(), pieces); error != 0) {
+        const QString reason = systemError(error);
+        file.cancelWriting();
+        fail("write", path, reason);
     }
     if (::fsync(file.handle()) != 0) {
         const QString reason = systemError(errno);

@@ -19,6 +19,8 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> readText(QString key) override;
     QCoro::Task<> writeText(QString key, QByteArray text) override;
+    // Written with vectored writes straight from the pieces, without joining them in memory.
+    QCoro::Task<> writeTextPieces(QString key, QList<QByteArray> pieces) override;
     QCoro::Task<> remove(QString key) override;
 
     // The file that holds `key`; fails with StoreError for a key outside [a-z0-9_]+.
@@ -26,7 +28,7 @@ public:
 
 private:
     std::optional<QByteArray> read(const QString &key) const;
-    void write(const QString &key, const QByteArray &text) const;
+    void write(const QString &key, const QList<QByteArray> &pieces) const;
     void removeFile(const QString &key) const;
     void createDirectory() const;
     void syncDirectory() const;

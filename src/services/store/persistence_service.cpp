@@ -29,11 +29,23 @@ Json parseStored(const QByteArray &text, const char *key)
     }
 }
 
+QByteArray joined(const QList<QByteArray> &pieces)
+{
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    QByteArray text;
+    text.reserve(size);
+    for (const QByteArray &piece : pieces)
+        text.append(piece);
+    return text;
+}
+
 template<typename Value> QByteArray encodeList(const QList<Value> &values, const char *key)
 {
     // Every element is written before anything is returned, so a value without a JSON form
     // (JsonWriteError) fails the save before the store is touched. The text is written straight from
-    // the records, the same bytes as the dump of the array of their toJson objects.
+    // the values, the same bytes as the dump of the array of their toJson objects.
     QByteArray text;
     try {
         text.append('[');
@@ -50,6 +62,28 @@ template<typename Value> QByteArray encodeList(const QList<Value> &values, const
                                  .arg(QLatin1StringView(key), QString::fromUtf8(error.what())));
     }
     return text;
+}
+
+// The records' stored text as pieces: "[", each record's own text (kept with the record, shared here)
+// with "," between them, and "]". Every record is written before anything is returned, as above.
+QList<QByteArray> recordPieces(const QList<LunchChallengeRecord> &records)
+{
+    QList<QByteArray> pieces;
+    pieces.reserve(2 * records.size() + 1);
+    try {
+        pieces.append(QByteArrayLiteral("["));
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i > 0)
+                pieces.append(QByteArrayLiteral(","));
+            pieces.append(records[i].compactJson());
+        }
+        pieces.append(QByteArrayLiteral("]"));
+    } catch (const Json::exception &error) {
+        throw JsonWriteError(
+            QStringLiteral("Cannot write \"%1\" as JSON: %2")
+                .arg(QLatin1StringView(PersistenceService::recordsKey), QString::fromUtf8(error.what())));
+    }
+    return pieces;
 }
 
 // Reads every element with `read`; the first element that cannot be read fails the whole list.
@@ -136,7 +170,7 @@ QByteArray PersistenceService::encodePlaces(const QList<Place> &places)
 
 QByteArray PersistenceService::encodeRecords(const QList<LunchChallengeRecord> &records)
 {
-    return encodeList(records, recordsKey);
+    return joined(recordPieces(records));
 }
 
 QByteArray PersistenceService::encodeBaseLocation(const BaseLocation &base)
@@ -213,8 +247,11 @@ QCoro::Task<> PersistenceService::savePlaces(QList<Place> places)
 
 QCoro::Task<> PersistenceService::saveRecords(QList<LunchChallengeRecord> records)
 {
-    QByteArray text = encodeRecords(records);
-    co_await m_store.writeText(QString::fromLatin1(recordsKey), std::move(text));
+    // The save writes whatever text the preparation has not reached yet; waiting for it (an idle-priority
+    // thread) could only hold the save up.
+    stopPreparing();
+    QList<QByteArray> pieces = recordPieces(records);
+    co_await m_store.writeTextPieces(QString::fromLatin1(recordsKey), std::move(pieces));
 }
 
 QCoro::Task<> PersistenceService::deleteBaseLocation()

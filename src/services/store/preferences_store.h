@@ -3,6 +3,7 @@
 #include "records/errors.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -27,6 +28,9 @@ public:
     // The text under `key`, or none when the key was never written or was removed.
     virtual QCoro::Task<std::optional<QByteArray>> readText(QString key) = 0;
     virtual QCoro::Task<> writeText(QString key, QByteArray text) = 0;
+    // Writes the concatenation of `pieces` as one value, as writeText does. Stores that can write the
+    // pieces without joining them first (a large list of records kept as one text each) override it.
+    virtual QCoro::Task<> writeTextPieces(QString key, QList<QByteArray> pieces);
     virtual QCoro::Task<> remove(QString key) = 0;
 };
 
