@@ -196,6 +196,13 @@ TEST_F(ShellScreensTest, ResetAsksFirstAndKeepsABackup)
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     const Json saved = Json::parse(backup.readAll().toStdString());
     EXPECT_EQ(saved["values"]["records"], Json(unreadable.toStdString()));
+
+    // The home screen that replaces the page tells where the backup went, until the notice is closed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("resetNotice")); }, sceneWaitMs));
+    const QString notice = s.find(QStringLiteral("resetNoticeText"))->property("text").toString();
+    EXPECT_TRUE(notice.contains(backups.first())) << notice.toStdString();
+    s.clickNamed(QStringLiteral("resetNoticeClose"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("resetNotice")); }, sceneWaitMs));
 }
 
 TEST_F(ShellScreensTest, NarrowWindowUsesTheBottomBarAndWideOneTheRail)

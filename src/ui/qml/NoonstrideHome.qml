@@ -46,6 +46,47 @@ Item {
             authService: home.authService
         }
 
+        // After a reset from the load-failure page the home screen replaces that page, so the backup's
+        // location is told here, until the user closes the notice.
+        Rectangle {
+            id: resetNotice
+            objectName: "resetNotice"
+            property string backupPath: ""
+            visible: backupPath.length > 0
+            Layout.fillWidth: true
+            implicitHeight: noticeRow.implicitHeight + 16
+            color: Theme.tagGround
+
+            RowLayout {
+                id: noticeRow
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 8
+                spacing: 8
+                Label {
+                    objectName: "resetNoticeText"
+                    Layout.fillWidth: true
+                    text: "データを初期化しました。以前のデータのバックアップ: " + resetNotice.backupPath
+                    color: Theme.textOnSurface
+                    wrapMode: Text.WrapAnywhere
+                }
+                Button {
+                    objectName: "resetNoticeClose"
+                    text: "閉じる"
+                    flat: true
+                    onClicked: resetNotice.backupPath = ""
+                }
+            }
+
+            Connections {
+                target: home.controller
+                function onStoredDataReset(backupPath, error) {
+                    if (error.length === 0)
+                        resetNotice.backupPath = backupPath
+                }
+            }
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
