@@ -29,18 +29,6 @@ Json parseStored(const QByteArray &text, const char *key)
     }
 }
 
-QByteArray joined(const QList<QByteArray> &pieces)
-{
-    qsizetype size = 0;
-    for (const QByteArray &piece : pieces)
-        size += piece.size();
-    QByteArray text;
-    text.reserve(size);
-    for (const QByteArray &piece : pieces)
-        text.append(piece);
-    return text;
-}
-
 template<typename Value> QByteArray encodeList(const QList<Value> &values, const char *key)
 {
     // Every element is written before anything is returned, so a value without a JSON form
@@ -170,7 +158,7 @@ QByteArray PersistenceService::encodePlaces(const QList<Place> &places)
 
 QByteArray PersistenceService::encodeRecords(const QList<LunchChallengeRecord> &records)
 {
-    return joined(recordPieces(records));
+    return recordPieces(records).join();
 }
 
 QByteArray PersistenceService::encodeBaseLocation(const BaseLocation &base)

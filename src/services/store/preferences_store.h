@@ -3,6 +3,7 @@
 #include "records/errors.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 #include <optional>
