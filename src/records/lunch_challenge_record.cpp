@@ -1,7 +1,7 @@
 #include "lunch_challenge_record.h"
 
 #include "json_fields.h"
-#include "rules/score_calculator.h"
+#include "score_version.h"
 
 namespace noonstride {
 

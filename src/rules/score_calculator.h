@@ -1,20 +1,12 @@
 #pragma once
 
 #include "records/dine_type.h"
+#include "records/score_version.h"
 
 #include <QtGlobal>
 #include <optional>
 
 namespace noonstride {
-
-// The version of the difficulty formula written into every saved or re-scored record.
-inline constexpr qint64 currentScoreVersion = 2;
-
-// A record scored with another formula version (older or newer) is outdated.
-inline bool isScoreOutdated(qint64 scoreVersion)
-{
-    return scoreVersion != currentScoreVersion;
-}
 
 // Floors travelled inside one building: from `fromFloor` to the pivot (the entry floor, else the start,
 // else the destination) and from the pivot to `toFloor`. Missing floors count 0. There is no floor 0, and

@@ -1,4 +1,4 @@
-#include "ui/place_variant.h"
+#include "ui/common/place_variant.h"
 #include "ui/radar/candidate_radar_model.h"
 #include "ui/radar/radar_layout.h"
 

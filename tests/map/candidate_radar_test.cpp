@@ -1,4 +1,4 @@
-#include "ui/place_variant.h"
+#include "ui/common/place_variant.h"
 #include "ui/radar/radar_geometry.h"
 #include "ui/radar/radar_layout.h"
 #include "ui/radar/radar_painter.h"

@@ -1,5 +1,5 @@
 #include "records/errors.h"
-#include "ui/place_variant.h"
+#include "ui/common/place_variant.h"
 
 #include <QDateTime>
 #include <QJSEngine>

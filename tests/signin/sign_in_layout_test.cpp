@@ -1,4 +1,4 @@
-#include "ui/sign_in_layout.h"
+#include "ui/signin/sign_in_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "candidate_radar_model.h"
 
 #include "radar_layout.h"
-#include "ui/place_variant.h"
+#include "ui/common/place_variant.h"
 
 #include <QJSValue>
 

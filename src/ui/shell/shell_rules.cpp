@@ -1,6 +1,6 @@
 #include "shell_rules.h"
 
-#include "ui/sign_in_layout.h"
+#include "ui/signin/sign_in_layout.h"
 
 namespace noonstride {
 

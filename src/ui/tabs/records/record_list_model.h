@@ -1,0 +1,56 @@
+#pragma once
+
+#include "records/lunch_challenge_record.h"
+#include "ui/tabs/records/records_texts.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <vector>
+
+namespace noonstride {
+
+// The history list: one row per record, in the order given. A row's texts are built when the view first
+// asks for them and kept until its record changes, so that only the rows on screen cost anything.
+class RecordListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A record list belongs to its screen's state.")
+
+public:
+    enum Role
+    {
+        RecordIdRole = Qt::UserRole + 1,
+        PlaceNameRole,
+        DateTextRole,
+        AddressRole,
+        TagsRole,
+        FloorsLineRole,
+        MenuLineRole,
+        PriceLineRole,
+        PaymentLineRole,
+        MemoRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Shows `records`. The same records in the same order only refresh the rows whose record was
+    // replaced (an edit keeps the view where it is); anything else resets the list.
+    void setRecords(const QList<LunchChallengeRecord> &records);
+    const QList<LunchChallengeRecord> &records() const { return m_records; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    const RecordRow &rowAt(qsizetype row) const;
+
+    QList<LunchChallengeRecord> m_records;
+    mutable std::vector<std::optional<RecordRow>> m_rows;
+};
+
+} // namespace noonstride
