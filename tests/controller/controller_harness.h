@@ -7,6 +7,7 @@
 #include "controller/noonstride_controller.h"
 #include "records/errors.h"
 #include "services/config/local_config_service.h"
+#include "services/search/mock_place_search_service.h"
 #include "services/search/place_search_service.h"
 #include "services/store/persistence_service.h"
 #include "services/store/preferences_store.h"
@@ -339,6 +340,8 @@ struct ControllerHarness
                                                  .googleMacosClientId = QStringLiteral("desktop-client"),
                                              }};
     ScriptedSearchService search;
+    // Searches answered at once by the program's built-in mock provider instead of `search`.
+    bool useMockProvider = false;
     QList<SearchConfig> searchConfigs;
     int searchServicesAlive = 0;
     TempDir dataDir;
@@ -347,11 +350,12 @@ struct ControllerHarness
         .configService = configService,
         .persistence = persistence,
         .preferences = store,
-        .makeSearchService =
-            [this](const SearchConfig &config) {
-                searchConfigs.append(config);
-                return std::make_unique<ForwardingSearchService>(search, &searchServicesAlive);
-            },
+        .makeSearchService = [this](const SearchConfig &config) -> std::unique_ptr<PlaceSearchService> {
+            searchConfigs.append(config);
+            if (useMockProvider)
+                return std::make_unique<MockPlaceSearchService>();
+            return std::make_unique<ForwardingSearchService>(search, &searchServicesAlive);
+        },
         .dataFolder = dataDir.filePath(QStringLiteral("data")),
         .clock = [this] { return nowMicros; },
     }};

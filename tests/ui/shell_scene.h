@@ -79,6 +79,8 @@ public:
         bool holdLoad = false;
         // Restored silently at start: the user of an earlier run.
         std::optional<GoogleAccount> rememberedAccount;
+        // Searches answered by the built-in mock provider rather than scripted by the test.
+        bool mockProvider = false;
         int width = 1000;
         int height = 800;
     };
@@ -109,6 +111,7 @@ public:
         if (!options.holdSignInInitialization)
             scriptedClient.initialization.open();
         scriptedClient.remembered = options.rememberedAccount;
+        data.useMockProvider = options.mockProvider;
         if (options.holdLoad)
             loadGate = data.store.holdNext(QStringLiteral("base_location"));
 

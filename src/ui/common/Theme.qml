@@ -17,6 +17,8 @@ QtObject {
     readonly property real cardRadius: 28
     readonly property color cardBorder: Qt.rgba(0, 0, 0, 0.08)
     readonly property color cardGradientEnd: "#F4EFE6"
+    // The card's ground half-way along its gradient: what shows around rounded content.
+    readonly property color cardGround: "#FAF7F2"
     readonly property color cardShadow: Qt.rgba(0, 0, 0, 0.08)
     readonly property color cardStroke: Qt.rgba(0, 0, 0, 0.06)
 
