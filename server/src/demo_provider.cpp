@@ -162,6 +162,11 @@ void redirect(httplib::Response &response, const std::string &location)
     response.status = 302;
     response.set_header("Location", location);
     response.set_header("Cache-Control", "no-store");
+    // The link as well, as servers commonly send with a redirect (and since some HTTP clients decode the
+    // escapes of header values, the one place where the target's query is kept byte for byte).
+    response.set_content("<!DOCTYPE html><p>Redirecting to <a id=\"redirect\" href=\"" + htmlEscape(location) +
+                             "\">the application</a>.</p>",
+                         "text/html; charset=utf-8");
 }
 
 bool isPkceVerifier(const std::string &verifier)

@@ -1,6 +1,7 @@
 #include "demo_browser.h"
 
 #include <httplib.h>
+#include <cctype>
 #include <cstring>
 #include <regex>
 
@@ -36,13 +37,29 @@ std::string htmlUnescape(std::string text)
     return text;
 }
 
+std::string percentEncode(const std::string &text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string result;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            result += static_cast<char>(c);
+        } else {
+            result += '%';
+            result += hex[c >> 4];
+            result += hex[c & 0xF];
+        }
+    }
+    return result;
+}
+
 std::string formEncode(const httplib::Params &fields)
 {
     std::string body;
     for (const auto &[name, value] : fields) {
         if (!body.empty())
             body += '&';
-        body += httplib::detail::encode_query_param(name) + '=' + httplib::detail::encode_query_param(value);
+        body += percentEncode(name) + '=' + percentEncode(value);
     }
     return body;
 }
@@ -91,7 +108,12 @@ DemoBrowserVisit DemoBrowser::visit(const std::string &authorizationUrl, const D
         return visit;
     }
     visit.decisionStatus = decided->status;
-    visit.location = decided->get_header_value("Location");
+    // cpp-httplib 0.11 decodes the escapes of header values, which changes a query such as
+    // "state=a%26b": the page's own link to the target keeps it as sent.
+    static const std::regex redirectLink(R"re(<a id="redirect" href="([^"]*)">)re");
+    std::smatch link;
+    if (std::regex_search(decided->body, link, redirectLink))
+        visit.location = htmlUnescape(link[1].str());
     if (decided->status != 302 || visit.location.empty()) {
         visit.failure = "the provider answered " + std::to_string(decided->status) + " instead of a redirect";
         return visit;

@@ -32,7 +32,7 @@ struct DemoBrowserVisit
 {
     int pageStatus = 0;     // the authorization page
     int decisionStatus = 0; // the form's submission: 302 when the provider redirects
-    std::string location;   // where it redirects: redirect_uri?code=...&state=... or ?error=...
+    std::string location;   // where it redirects, as sent: redirect_uri?code=...&state=... or ?error=...
     int callbackStatus = 0; // the program's listener, when the redirect was followed
     std::string failure;    // what went wrong, empty when every step got an answer
 };

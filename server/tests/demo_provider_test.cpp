@@ -37,9 +37,23 @@ std::map<std::string, std::string> queryOf(const std::string &location)
     return result;
 }
 
+// The redirect target as the provider sent it (from its link: the client library decodes header values).
+std::string redirectTarget(const httplib::Response &response)
+{
+    const std::string marker = "<a id=\"redirect\" href=\"";
+    const auto start = response.body.find(marker);
+    if (start == std::string::npos)
+        return {};
+    std::string target = response.body.substr(start + marker.size());
+    target = target.substr(0, target.find('"'));
+    for (auto at = target.find("&amp;"); at != std::string::npos; at = target.find("&amp;", at + 1))
+        target.replace(at, 5, "&");
+    return target;
+}
+
 class DemoProviderFlow : public ::testing::Test
 {
-protected:
+public:
     DemoProviderFlow() { start(); }
 
     void start()
@@ -337,7 +351,8 @@ TEST_F(DemoProviderFlow, AuthorizationRequestChecks)
         ASSERT_TRUE(response);
         EXPECT_EQ(response->status, c.status);
         if (c.redirect) {
-            const auto answer = queryOf(response->get_header_value("Location"));
+            EXPECT_FALSE(response->get_header_value("Location").empty());
+            const auto answer = queryOf(redirectTarget(*response));
             EXPECT_EQ(answer.at("error"), c.redirect);
             EXPECT_EQ(answer.at("state"), "state-<&\"'>-1");
         } else {
@@ -404,7 +419,7 @@ TEST(DemoRules, RedirectUrisAndSubjects)
     EXPECT_NE(demoSubject("taro@example.com"), demoSubject("hanako@example.com"));
     EXPECT_EQ(demoSubject("taro@example.com").find("taro"), std::string::npos);
     // RFC 7636 appendix B.
-    EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGKSstw-cM");
+    EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
 } // namespace

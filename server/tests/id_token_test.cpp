@@ -1,4 +1,5 @@
 // POST /auth/google: ID tokens signed by a test key published on a loopback key endpoint.
+#include "secure_random.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +127,9 @@ TEST_F(AuthGoogle, TokensAreCheckedOneByOne)
         EXPECT_EQ(response->status, c.status) << response->body;
         const Json body = Json::parse(response->body, nullptr, false);
         ASSERT_TRUE(body.is_object()) << response->body;
-        if (c.status == 401)
+        if (c.status == 401) {
             EXPECT_EQ(body["error"], "invalid_token");
+        }
     }
 }
 
