@@ -28,9 +28,9 @@ void AccessLog::record(const std::string &client, const std::string &method, con
 {
     if (m_out == nullptr)
         return;
-    const nlohmann::json line{{"time", utcNow()}, {"client", client}, {"method", method},
+    const nlohmann::ordered_json line{{"time", utcNow()}, {"client", client}, {"method", method},
                               {"path", path},     {"status", status}, {"bytes", bytes}};
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     const std::lock_guard lock(m_mutex);
     *m_out << text << '\n' << std::flush;
 }
