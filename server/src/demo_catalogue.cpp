@@ -41,7 +41,11 @@ char32_t nextCodePoint(std::string_view text, std::size_t &i)
 {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
         ++i;
         return U'\uFFFD';
@@ -155,8 +159,9 @@ double distanceKilometres(double lat1, double lon1, double lat2, double lon2)
     constexpr double toRadians = std::numbers::pi / 180.0;
     const double dLat = (lat2 - lat1) * toRadians;
     const double dLon = (lon2 - lon1) * toRadians;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(lat1 * toRadians) * std::cos(lat2 * toRadians) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1 * toRadians) *
+                                                                   std::cos(lat2 * toRadians) *
+                                                                   std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * radius * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
@@ -176,13 +181,15 @@ DemoCatalogue DemoCatalogue::fromJson(std::string_view text)
         if (!feature.contains("Gid") || !feature["Gid"].is_string())
             fail("no \"Gid\"");
         const Json geometry = feature.value("Geometry", Json());
-        if (!geometry.is_object() || !geometry.contains("Coordinates") || !geometry["Coordinates"].is_string())
+        if (!geometry.is_object() || !geometry.contains("Coordinates") ||
+            !geometry["Coordinates"].is_string())
             fail("no \"Geometry\".\"Coordinates\"");
         const std::string coordinates = geometry["Coordinates"].get<std::string>();
         const std::size_t comma = coordinates.find(',');
         const auto lon = parseNumber(std::string_view(coordinates).substr(0, comma));
-        const auto lat = comma == std::string::npos ? std::nullopt
-                                                     : parseNumber(std::string_view(coordinates).substr(comma + 1));
+        const auto lat = comma == std::string::npos
+                             ? std::nullopt
+                             : parseNumber(std::string_view(coordinates).substr(comma + 1));
         if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180)
             fail("coordinates are not \"lon,lat\"");
         if (!feature.contains("Property") || !feature["Property"].is_object())
@@ -259,9 +266,8 @@ SearchReply DemoCatalogue::search(const QueryParameters &parameters)
     const std::size_t total = matches.size();
     const std::size_t first = std::min(total, static_cast<std::size_t>(start - 1));
     const std::size_t count = std::min(total - first, static_cast<std::size_t>(results));
-    reply["ResultInfo"] = Json{{"Count", count},      {"Total", total},     {"Start", start},
-                               {"Status", 200},       {"Description", ""}, {"Copyright", ""},
-                               {"Latency", 0.001}};
+    reply["ResultInfo"] = Json{{"Count", count},    {"Total", total},  {"Start", start},  {"Status", 200},
+                               {"Description", ""}, {"Copyright", ""}, {"Latency", 0.001}};
     if (count > 0) {
         Json features = Json::array();
         for (std::size_t i = first; i < first + count; ++i)

@@ -46,12 +46,23 @@ std::string htmlEscape(std::string_view text)
     std::string result;
     for (const char c : text) {
         switch (c) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
-        case '\'': result += "&#39;"; break;
-        default: result += c;
+        case '&':
+            result += "&amp;";
+            break;
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        case '"':
+            result += "&quot;";
+            break;
+        case '\'':
+            result += "&#39;";
+            break;
+        default:
+            result += c;
         }
     }
     return result;
@@ -104,7 +115,8 @@ std::optional<Form> parseForm(std::string_view body)
             continue;
         const std::size_t equals = pair.find('=');
         const auto name = formDecode(pair.substr(0, equals));
-        const auto value = formDecode(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+        const auto value =
+            formDecode(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
         if (!name || !value || value->size() > maxParameterBytes || !form.emplace(*name, *value).second)
             return std::nullopt;
     }
@@ -141,12 +153,14 @@ void sendJson(httplib::Response &response, int status, const Json &body)
     response.set_content(body.dump(), "application/json");
 }
 
-void sendOAuthError(httplib::Response &response, int status, const char *error, const std::string &description)
+void sendOAuthError(httplib::Response &response, int status, const char *error,
+                    const std::string &description)
 {
     sendJson(response, status, Json{{"error", error}, {"error_description", description}});
 }
 
-std::string withQuery(const std::string &uri, const std::vector<std::pair<std::string, std::string>> &parameters)
+std::string withQuery(const std::string &uri,
+                      const std::vector<std::pair<std::string, std::string>> &parameters)
 {
     std::string result = uri;
     char separator = uri.find('?') == std::string::npos ? '?' : '&';
@@ -164,14 +178,15 @@ void redirect(httplib::Response &response, const std::string &location)
     response.set_header("Cache-Control", "no-store");
     // The link as well, as servers commonly send with a redirect (and since some HTTP clients decode the
     // escapes of header values, the one place where the target's query is kept byte for byte).
-    response.set_content("<!DOCTYPE html><p>Redirecting to <a id=\"redirect\" href=\"" + htmlEscape(location) +
-                             "\">the application</a>.</p>",
+    response.set_content("<!DOCTYPE html><p>Redirecting to <a id=\"redirect\" href=\"" +
+                             htmlEscape(location) + "\">the application</a>.</p>",
                          "text/html; charset=utf-8");
 }
 
 bool isPkceVerifier(const std::string &verifier)
 {
-    return verifier.size() >= 43 && verifier.size() <= 128 && std::ranges::all_of(verifier, [](unsigned char c) {
+    return verifier.size() >= 43 && verifier.size() <= 128 &&
+           std::ranges::all_of(verifier, [](unsigned char c) {
                return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
            });
 }
@@ -191,7 +206,11 @@ bool isValidUtf8WithoutControls(const std::string &text)
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        const int length = c < 0x80           ? 1
+                           : (c >> 5) == 0x6  ? 2
+                           : (c >> 4) == 0xE  ? 3
+                           : (c >> 3) == 0x1E ? 4
+                                              : 0;
         if (length == 0 || i + static_cast<std::size_t>(length) > text.size())
             return false;
         if (length == 1 && (c < 0x20 || c == 0x7f))
@@ -282,18 +301,19 @@ std::string signInPage(const Form &parameters, const std::string &name, const st
             hidden += "<input type=\"hidden\" name=\"" + std::string(key) + "\" value=\"" +
                       htmlEscape(field(parameters, key)) + "\">";
     }
-    return page(std::string("<h1>Sign in to the local demo as</h1><p>ローカルデモにサインインします。"
-                            "This demo server signs anyone in; nothing leaves this computer.</p>") +
-                (error.empty() ? "" : "<p class=\"error\" id=\"error\">" + htmlEscape(error) + "</p>") +
-                "<form method=\"post\" action=\"" + DemoProvider::authorizationPath + "\">" + hidden +
-                "<label for=\"name\">Name 名前</label><input type=\"text\" id=\"name\" name=\"name\" value=\"" +
-                htmlEscape(name) + "\" required maxlength=\"100\">" +
-                "<label for=\"email\">E-mail メールアドレス</label><input type=\"email\" id=\"email\" "
-                "name=\"email\" value=\"" +
-                htmlEscape(email) + "\" required maxlength=\"254\">" +
-                "<div class=\"buttons\"><button type=\"submit\" name=\"decision\" value=\"cancel\" "
-                "formnovalidate>Cancel</button><button type=\"submit\" name=\"decision\" "
-                "value=\"continue\">Continue</button></div></form>");
+    return page(
+        std::string("<h1>Sign in to the local demo as</h1><p>ローカルデモにサインインします。"
+                    "This demo server signs anyone in; nothing leaves this computer.</p>") +
+        (error.empty() ? "" : "<p class=\"error\" id=\"error\">" + htmlEscape(error) + "</p>") +
+        "<form method=\"post\" action=\"" + DemoProvider::authorizationPath + "\">" + hidden +
+        "<label for=\"name\">Name 名前</label><input type=\"text\" id=\"name\" name=\"name\" value=\"" +
+        htmlEscape(name) + "\" required maxlength=\"100\">" +
+        "<label for=\"email\">E-mail メールアドレス</label><input type=\"email\" id=\"email\" "
+        "name=\"email\" value=\"" +
+        htmlEscape(email) + "\" required maxlength=\"254\">" +
+        "<div class=\"buttons\"><button type=\"submit\" name=\"decision\" value=\"cancel\" "
+        "formnovalidate>Cancel</button><button type=\"submit\" name=\"decision\" "
+        "value=\"continue\">Continue</button></div></form>");
 }
 
 void sendPage(httplib::Response &response, int status, const std::string &html)
@@ -301,15 +321,17 @@ void sendPage(httplib::Response &response, int status, const std::string &html)
     response.status = status;
     response.set_header("Cache-Control", "no-store");
     response.set_header("X-Frame-Options", "DENY");
-    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' "
-                                                   "http://127.0.0.1:* http://[::1]:*; frame-ancestors 'none'");
+    response.set_header("Content-Security-Policy",
+                        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' "
+                        "http://127.0.0.1:* http://[::1]:*; frame-ancestors 'none'");
     response.set_content(html, "text/html; charset=utf-8");
 }
 
 void sendErrorPage(httplib::Response &response, const std::string &message)
 {
-    sendPage(response, 400, page("<h1>Sign-in cannot continue</h1><p class=\"error\" id=\"error\">" +
-                                     htmlEscape(message) + "</p>"));
+    sendPage(response, 400,
+             page("<h1>Sign-in cannot continue</h1><p class=\"error\" id=\"error\">" + htmlEscape(message) +
+                  "</p>"));
 }
 
 } // namespace
@@ -330,19 +352,22 @@ bool isAcceptableDemoName(const std::string &name)
 bool isAcceptableDemoEmail(const std::string &email)
 {
     const auto at = email.find('@');
-    if (email.size() > 254 || at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+    if (email.size() > 254 || at == std::string::npos || at == 0 ||
+        email.find('@', at + 1) != std::string::npos)
         return false;
     const std::string domain = email.substr(at + 1);
     const auto dot = domain.find('.');
     if (dot == std::string::npos || dot == 0 || domain.back() == '.')
         return false;
-    return std::ranges::all_of(email, [](unsigned char c) { return c > ' ' && c < 0x7f && c != '"' && c != '<' && c != '>'; });
+    return std::ranges::all_of(
+        email, [](unsigned char c) { return c > ' ' && c < 0x7f && c != '"' && c != '<' && c != '>'; });
 }
 
 bool isDemoRedirectUri(const std::string &uri)
 {
     const auto url = Url::parse(uri);
-    if (!url || url->scheme != "http" || (url->host != "127.0.0.1" && url->host != "::1") || url->target != "/")
+    if (!url || url->scheme != "http" || (url->host != "127.0.0.1" && url->host != "::1") ||
+        url->target != "/")
         return false;
     // The port must be written out: the client's listener picks one.
     const std::string expected = url->origin() + "/";
@@ -360,7 +385,8 @@ namespace {
 SigningKey demoSigningKey(const std::filesystem::path &dataDir)
 {
     std::filesystem::create_directories(dataDir);
-    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     return SigningKey::loadOrCreate(dataDir / "demo-signing-key.json");
 }
 
@@ -395,7 +421,8 @@ Json DemoProvider::discoveryDocument() const
         {"subject_types_supported", {"public"}},
         {"id_token_signing_alg_values_supported", {"RS256"}},
         {"scopes_supported", {"openid", "email", "profile"}},
-        {"claims_supported", {"iss", "sub", "aud", "azp", "exp", "iat", "email", "email_verified", "name", "nonce"}},
+        {"claims_supported",
+         {"iss", "sub", "aud", "azp", "exp", "iat", "email", "email_verified", "name", "nonce"}},
         {"grant_types_supported", {"authorization_code", "refresh_token"}},
         {"code_challenge_methods_supported", {"S256"}},
         {"token_endpoint_auth_methods_supported", {"none"}},
@@ -459,7 +486,8 @@ void DemoProvider::loadGrants()
         return;
     const Json document = Json::parse(in, nullptr, false);
     if (!document.is_object() || !document.contains("signIns") || !document["signIns"].is_array()) {
-        std::cerr << "noonstride-server: " << m_grantsFile.string() << " is unreadable; demo sign-ins start anew\n";
+        std::cerr << "noonstride-server: " << m_grantsFile.string()
+                  << " is unreadable; demo sign-ins start anew\n";
         return;
     }
     for (const Json &entry : document["signIns"]) {
@@ -526,13 +554,15 @@ struct DemoProviderRoutes
         const std::string redirectUri = field(*form, "redirect_uri");
         const std::string state = field(*form, "state");
         if (!checked.redirectError.empty())
-            return redirect(response, withQuery(redirectUri, {{"error", checked.redirectError},
-                                                              {"error_description", checked.redirectErrorDescription},
-                                                              {"state", state}}));
+            return redirect(response,
+                            withQuery(redirectUri, {{"error", checked.redirectError},
+                                                    {"error_description", checked.redirectErrorDescription},
+                                                    {"state", state}}));
         if (field(*form, "decision") != "continue")
-            return redirect(response, withQuery(redirectUri, {{"error", "access_denied"},
-                                                              {"error_description", "The user cancelled the sign-in."},
-                                                              {"state", state}}));
+            return redirect(response,
+                            withQuery(redirectUri, {{"error", "access_denied"},
+                                                    {"error_description", "The user cancelled the sign-in."},
+                                                    {"state", state}}));
         const std::string name = trimSpaces(field(*form, "name"));
         const std::string email = trimSpaces(field(*form, "email"));
         if (!isAcceptableDemoName(name) || !isAcceptableDemoEmail(email))
@@ -575,8 +605,8 @@ struct DemoProviderRoutes
         sendOAuthError(response, 400, "unsupported_grant_type", "Use authorization_code or refresh_token.");
     }
 
-    static void exchangeCode(DemoProvider &provider, const Form &form, std::chrono::system_clock::time_point now,
-                             httplib::Response &response)
+    static void exchangeCode(DemoProvider &provider, const Form &form,
+                             std::chrono::system_clock::time_point now, httplib::Response &response)
     {
         const auto it = provider.m_codes.find(tokenHash(field(form, "code")));
         if (it == provider.m_codes.end() || it->second.expiresAt <= now) {
@@ -594,7 +624,8 @@ struct DemoProviderRoutes
             return sendOAuthError(response, 400, "invalid_grant", "The code has already been used.");
         }
         if (field(form, "redirect_uri") != pending.redirectUri)
-            return sendOAuthError(response, 400, "invalid_grant", "redirect_uri differs from the authorization request.");
+            return sendOAuthError(response, 400, "invalid_grant",
+                                  "redirect_uri differs from the authorization request.");
         const std::string verifier = field(form, "code_verifier");
         if (!isPkceVerifier(verifier) || !constantTimeEquals(pkceChallenge(verifier), pending.codeChallenge))
             return sendOAuthError(response, 400, "invalid_grant", "The code verifier does not match.");
@@ -624,7 +655,8 @@ struct DemoProviderRoutes
             return sendOAuthError(response, 400, "invalid_request", "The body must be a form.");
         // RFC 7009 2.1: the client authenticates (a public client names itself with client_id).
         if (field(*form, "client_id") != DemoProvider::clientId)
-            return sendOAuthError(response, 400, "invalid_client", "The client must name itself with client_id.");
+            return sendOAuthError(response, 400, "invalid_client",
+                                  "The client must name itself with client_id.");
         if (!form->contains("token"))
             return sendOAuthError(response, 400, "invalid_request", "No token to revoke.");
         const std::string hash = tokenHash(field(*form, "token"));
@@ -632,7 +664,8 @@ struct DemoProviderRoutes
         if (provider.m_grants.contains(hash)) {
             provider.revokeGrant(hash);
             provider.saveGrants();
-        } else if (const auto access = provider.m_accessTokens.find(hash); access != provider.m_accessTokens.end()) {
+        } else if (const auto access = provider.m_accessTokens.find(hash);
+                   access != provider.m_accessTokens.end()) {
             provider.m_accessTokens.erase(access);
         }
         // Unknown tokens too: the answer must not tell whether a token existed (RFC 7009 2.2).

@@ -110,7 +110,8 @@ std::chrono::seconds cacheLifetime(std::string_view cacheControl, std::chrono::s
     return maxAge.value_or(fallback);
 }
 
-KeySetCache::KeySetCache(Url keysUrl, FetchLimits limits, Clock clock, std::chrono::seconds minRefetchInterval)
+KeySetCache::KeySetCache(Url keysUrl, FetchLimits limits, Clock clock,
+                         std::chrono::seconds minRefetchInterval)
     : m_keysUrl(std::move(keysUrl)), m_limits(limits), m_clock(std::move(clock)),
       m_minRefetchInterval(minRefetchInterval)
 {
@@ -180,7 +181,8 @@ IdTokenVerification IdTokenVerifier::verify(std::string_view idToken)
     try {
         key = issuer->keys->key(keyId);
     } catch (const KeysUnavailable &error) {
-        return IdTokenVerification{.outcome = Outcome::keysUnavailable, .reason = error.what(), .identity = {}};
+        return IdTokenVerification{
+            .outcome = Outcome::keysUnavailable, .reason = error.what(), .identity = {}};
     }
     if (!key)
         return rejected("the token's signing key is not published by its issuer");
@@ -189,8 +191,7 @@ IdTokenVerification IdTokenVerifier::verify(std::string_view idToken)
 
     if (!audienceAccepted(claims, issuer->trusted.audiences))
         return rejected("the token was issued to another client");
-    const double now =
-        std::chrono::duration<double>(m_options.clock().time_since_epoch()).count();
+    const double now = std::chrono::duration<double>(m_options.clock().time_since_epoch()).count();
     const double skew = static_cast<double>(m_options.clockSkew.count());
     const auto expiry = numericClaim(claims, "exp");
     if (!expiry || *expiry + skew < now)

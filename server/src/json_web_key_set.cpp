@@ -167,12 +167,13 @@ SigningKey SigningKey::fromPrivateJson(std::string_view privateJwk)
     const Json exported = exportJwk(publicKey.jwk);
     std::string keyId = privateJson.value("kid", "");
     if (keyId.empty()) {
-        const RhonabwyText thumbprint{r_jwk_thumbprint(publicKey.jwk, R_JWK_THUMB_SHA256, R_FLAG_IGNORE_REMOTE)};
+        const RhonabwyText thumbprint{
+            r_jwk_thumbprint(publicKey.jwk, R_JWK_THUMB_SHA256, R_FLAG_IGNORE_REMOTE)};
         keyId = thumbprint.str();
         privateJson["kid"] = keyId;
     }
     const Json publicJson{{"kty", "RSA"}, {"n", exported.at("n")}, {"e", exported.at("e")},
-                          {"kid", keyId},  {"use", "sig"},         {"alg", "RS256"}};
+                          {"kid", keyId}, {"use", "sig"},          {"alg", "RS256"}};
     return SigningKey(std::move(privateJson), publicJson);
 }
 

@@ -15,8 +15,9 @@ class RateLimiter
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    RateLimiter(int limit, std::chrono::seconds window,
-                Clock clock = [] { return std::chrono::steady_clock::now(); });
+    RateLimiter(
+        int limit, std::chrono::seconds window,
+        Clock clock = [] { return std::chrono::steady_clock::now(); });
 
     // True when `client` may go on; a refused request costs nothing.
     bool allow(const std::string &client);

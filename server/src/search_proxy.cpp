@@ -12,11 +12,12 @@ constexpr std::size_t maxOtherValueBytes = 64;
 SearchReply searchError(int status, const std::string &message)
 {
     const nlohmann::json body{{"Error", {{"Message", message}}}};
-    return SearchReply{.status = status, .contentType = "application/json; charset=UTF-8", .body = body.dump()};
+    return SearchReply{
+        .status = status, .contentType = "application/json; charset=UTF-8", .body = body.dump()};
 }
 
-std::optional<std::vector<std::pair<std::string, std::string>>> filterSearchParameters(
-    const QueryParameters &parameters)
+std::optional<std::vector<std::pair<std::string, std::string>>>
+filterSearchParameters(const QueryParameters &parameters)
 {
     std::vector<std::pair<std::string, std::string>> forwarded;
     for (const char *name : forwardedSearchParameters) {

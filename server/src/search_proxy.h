@@ -40,8 +40,8 @@ inline constexpr std::array forwardedSearchParameters = {"query", "output", "det
 
 // The forwarded parameters present in `parameters` (the first of repeated ones), in the order above.
 // None when a value is longer than the program ever sends.
-std::optional<std::vector<std::pair<std::string, std::string>>> filterSearchParameters(
-    const QueryParameters &parameters);
+std::optional<std::vector<std::pair<std::string, std::string>>>
+filterSearchParameters(const QueryParameters &parameters);
 
 // Forwards a search to the Yahoo local search endpoint with the server's own application id, which
 // replaces any "appid" the caller sent. Yahoo's status and body come back unchanged; a slow, failing

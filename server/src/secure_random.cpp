@@ -15,7 +15,8 @@ std::string base64Url(std::string_view bytes)
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
         result += alphabet[(n >> 18) & 63];
         result += alphabet[(n >> 12) & 63];
         result += alphabet[(n >> 6) & 63];

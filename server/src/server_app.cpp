@@ -31,14 +31,22 @@ void sendError(httplib::Response &response, int status, const char *error, const
 const char *errorName(int status)
 {
     switch (status) {
-    case 400: return "bad_request";
-    case 404: return "not_found";
-    case 405: return "method_not_allowed";
-    case 413: return "payload_too_large";
-    case 414: return "uri_too_long";
-    case 429: return "too_many_requests";
-    case 503: return "unavailable";
-    default: return status >= 500 ? "server_error" : "request_error";
+    case 400:
+        return "bad_request";
+    case 404:
+        return "not_found";
+    case 405:
+        return "method_not_allowed";
+    case 413:
+        return "payload_too_large";
+    case 414:
+        return "uri_too_long";
+    case 429:
+        return "too_many_requests";
+    case 503:
+        return "unavailable";
+    default:
+        return status >= 500 ? "server_error" : "request_error";
     }
 }
 
@@ -60,7 +68,8 @@ std::string hostForUrl(const std::string &host)
 } // namespace
 
 ServerApp::ServerApp(ServerConfig config, ServerDependencies dependencies)
-    : m_config(std::move(config)), m_dependencies(std::move(dependencies)), m_accessLog(m_dependencies.accessLog),
+    : m_config(std::move(config)), m_dependencies(std::move(dependencies)),
+      m_accessLog(m_dependencies.accessLog),
       m_rateLimiter(m_config.requestsPerMinute, std::chrono::seconds(60), m_dependencies.steadyClock)
 {
 }
@@ -75,7 +84,8 @@ std::string ServerApp::bind()
 {
     const bool tls = !m_config.tlsCertificate.empty();
     if (tls) {
-        auto server = std::make_unique<httplib::SSLServer>(m_config.tlsCertificate.c_str(), m_config.tlsKey.c_str());
+        auto server =
+            std::make_unique<httplib::SSLServer>(m_config.tlsCertificate.c_str(), m_config.tlsKey.c_str());
         if (!server->is_valid())
             throw std::runtime_error("the TLS certificate or key cannot be read");
         m_server = std::move(server);
@@ -96,7 +106,8 @@ std::string ServerApp::bind()
     } else if (!m_server->bind_to_port(listen.host, port)) {
         throw std::runtime_error("cannot listen on " + hostForUrl(listen.host) + ":" + std::to_string(port));
     }
-    m_baseUrl = std::string(tls ? "https" : "http") + "://" + hostForUrl(listen.host) + ":" + std::to_string(port);
+    m_baseUrl =
+        std::string(tls ? "https" : "http") + "://" + hostForUrl(listen.host) + ":" + std::to_string(port);
 
     std::vector<TrustedIssuer> issuers;
     if (!m_config.googleClientIds.empty())
@@ -105,8 +116,8 @@ std::string ServerApp::bind()
         m_demo = std::make_unique<DemoProvider>(DemoProvider::Options{
             .issuer = m_baseUrl, .dataDir = m_config.dataDir, .clock = m_dependencies.clock});
         issuers.push_back(m_demo->trustedIssuer());
-        const std::string catalogue =
-            m_config.demoCatalogue.empty() ? std::string(embeddedDemoCatalogue) : readWholeFile(m_config.demoCatalogue);
+        const std::string catalogue = m_config.demoCatalogue.empty() ? std::string(embeddedDemoCatalogue)
+                                                                     : readWholeFile(m_config.demoCatalogue);
         m_search = std::make_unique<DemoCatalogue>(DemoCatalogue::fromJson(catalogue));
     } else {
         m_search = std::make_unique<YahooSearchProxy>(YahooSearchProxy::Options{
@@ -117,10 +128,12 @@ std::string ServerApp::bind()
                        .maxBodyBytes = 2 * 1024 * 1024},
         });
         if (m_config.yahooAppId.empty())
-            *m_dependencies.messages << "noonstride-server: no Yahoo application id is set: searches answer 503\n";
+            *m_dependencies.messages
+                << "noonstride-server: no Yahoo application id is set: searches answer 503\n";
     }
     if (issuers.empty())
-        *m_dependencies.messages << "noonstride-server: no Google client id is set: every sign-in is refused\n";
+        *m_dependencies.messages
+            << "noonstride-server: no Google client id is set: every sign-in is refused\n";
     if (!tls && !listen.isLoopback())
         *m_dependencies.messages << "noonstride-server: serving plain HTTP on " << listen.host
                                  << ": put a TLS reverse proxy in front of it\n";
@@ -151,7 +164,8 @@ std::string ServerApp::clientAddress(const httplib::Request &request) const
         request.has_header("X-Forwarded-For")) {
         // The proxy appends the address it saw: the last entry is the one to trust.
         const std::string forwarded = request.get_header_value("X-Forwarded-For");
-        std::string last = forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+        std::string last =
+            forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
         last.erase(0, last.find_first_not_of(' '));
         last.erase(last.find_last_not_of(' ') + 1);
         if (!last.empty() && last.size() <= 45)
@@ -171,36 +185,44 @@ void ServerApp::installRoutes()
     server.Post(authPath, [this](const httplib::Request &request, httplib::Response &response) {
         const std::string client = clientAddress(request);
         if (!m_rateLimiter.allow("auth " + client)) {
-            response.set_header("Retry-After", std::to_string(m_rateLimiter.retryAfterSeconds("auth " + client)));
+            response.set_header("Retry-After",
+                                std::to_string(m_rateLimiter.retryAfterSeconds("auth " + client)));
             return sendError(response, 429, "too_many_requests", "Too many sign-ins from this address.");
         }
         const Json body = Json::parse(request.body, nullptr, false);
         const auto token = body.is_object() ? body.find("idToken") : body.end();
-        if (!body.is_object() || token == body.end() || !token->is_string() || token->get<std::string>().empty())
+        if (!body.is_object() || token == body.end() || !token->is_string() ||
+            token->get<std::string>().empty())
             return sendError(response, 400, "invalid_request", "The body must be {\"idToken\": \"...\"}.");
 
         const IdTokenVerification result = m_verifier->verify(token->get<std::string>());
         switch (result.outcome) {
         case IdTokenVerification::Outcome::rejected:
-            return sendError(response, 401, "invalid_token", "The ID token was not accepted: " + result.reason);
+            return sendError(response, 401, "invalid_token",
+                             "The ID token was not accepted: " + result.reason);
         case IdTokenVerification::Outcome::keysUnavailable:
-            return sendError(response, 503, "keys_unavailable", "The identity provider's keys cannot be fetched.");
+            return sendError(response, 503, "keys_unavailable",
+                             "The identity provider's keys cannot be fetched.");
         case IdTokenVerification::Outcome::accepted:
             break;
         }
         const VerifiedIdentity &identity = result.identity;
         // Opaque and not kept: the program carries no session to this server yet.
-        sendJson(response, 200,
-                 Json{{"user", {{"id", identity.subject}, {"email", identity.email ? Json(*identity.email) : Json()}}},
-                      {"sessionToken", randomToken(32)}});
+        sendJson(
+            response, 200,
+            Json{{"user",
+                  {{"id", identity.subject}, {"email", identity.email ? Json(*identity.email) : Json()}}},
+                 {"sessionToken", randomToken(32)}});
     });
 
     server.Get(searchPath, [this](const httplib::Request &request, httplib::Response &response) {
         const std::string client = clientAddress(request);
         if (!m_rateLimiter.allow("search " + client)) {
             response.status = 429;
-            response.set_header("Retry-After", std::to_string(m_rateLimiter.retryAfterSeconds("search " + client)));
-            const SearchReply reply = searchError(429, "Too many searches from this address; try again shortly.");
+            response.set_header("Retry-After",
+                                std::to_string(m_rateLimiter.retryAfterSeconds("search " + client)));
+            const SearchReply reply =
+                searchError(429, "Too many searches from this address; try again shortly.");
             response.set_content(reply.body, reply.contentType);
             return;
         }
@@ -217,16 +239,17 @@ void ServerApp::installRoutes()
         if (response.body.empty())
             sendError(response, response.status, errorName(response.status), errorName(response.status));
     });
-    server.set_exception_handler([this](const httplib::Request &, httplib::Response &response, std::exception_ptr error) {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const std::exception &exception) {
-            *m_dependencies.messages << "noonstride-server: request failed: " << exception.what() << '\n';
-        } catch (...) {
-        }
-        sendError(response, 500, "server_error", "The server failed to answer.");
-    });
+    server.set_exception_handler(
+        [this](const httplib::Request &, httplib::Response &response, std::exception_ptr error) {
+            try {
+                if (error)
+                    std::rethrow_exception(error);
+            } catch (const std::exception &exception) {
+                *m_dependencies.messages << "noonstride-server: request failed: " << exception.what() << '\n';
+            } catch (...) {
+            }
+            sendError(response, 500, "server_error", "The server failed to answer.");
+        });
     server.set_logger([this](const httplib::Request &request, const httplib::Response &response) {
         m_accessLog.record(clientAddress(request), request.method, request.path, response.status,
                            response.body.size());

@@ -182,9 +182,11 @@ std::map<std::string, std::string> parseConfigFile(std::string_view text)
             continue;
         const auto equals = line.find('=');
         if (equals == std::string::npos || equals == 0)
-            throw ConfigError("configuration line without KEY=value: " + line.substr(0, line.find_first_of(" =")));
+            throw ConfigError("configuration line without KEY=value: " +
+                              line.substr(0, line.find_first_of(" =")));
         std::string value = trim(line.substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         values[trim(line.substr(0, equals))] = value;
     }
@@ -218,7 +220,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string> &arguments, co
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
         std::optional<std::string> inlineValue;
-        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
+        if (const auto equals = argument.find('=');
+            argument.starts_with("--") && equals != std::string::npos) {
             inlineValue = argument.substr(equals + 1);
             argument.resize(equals);
         }
@@ -272,7 +275,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string> &arguments, co
     if (config.dataDir.empty())
         config.dataDir = defaultDataDir(environment);
     if (config.demo && config.dataDir.empty())
-        throw ConfigError("the demo needs a data folder: set " + std::string(keys::dataDir) + " or --data-dir");
+        throw ConfigError("the demo needs a data folder: set " + std::string(keys::dataDir) +
+                          " or --data-dir");
     return parsed;
 }
 

@@ -18,9 +18,8 @@ std::string lower(std::string_view text)
 
 bool validHostName(std::string_view host)
 {
-    return !host.empty() && std::ranges::all_of(host, [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '.';
-    });
+    return !host.empty() &&
+           std::ranges::all_of(host, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; });
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "demo_browser.h"
 
-#include <httplib.h>
 #include <cctype>
 #include <cstring>
+#include <httplib.h>
 #include <regex>
 
 namespace noonstride::server::testing {

@@ -67,7 +67,8 @@ Spawned spawn(const std::string &binary, std::vector<std::string> arguments,
     std::vector<char *> argvPointers = pointers(argv);
     std::vector<char *> envpPointers = pointers(envp);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argvPointers.data(), envpPointers.data());
+    const int error =
+        posix_spawn(&pid, binary.c_str(), &actions, nullptr, argvPointers.data(), envpPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (error != 0) {

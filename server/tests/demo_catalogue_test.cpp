@@ -70,7 +70,8 @@ TEST(DemoCatalogueContent, ManyRealisticPlacesInTwoDistricts)
     EXPECT_GE(offices, 6);
     EXPECT_GE(buildingsAsList, 10);
     EXPECT_GE(buildingsAsObject, 5);
-    EXPECT_GE(std::ranges::count_if(shopsPerBuilding, [](const auto &entry) { return entry.second >= 4; }), 4);
+    EXPECT_GE(std::ranges::count_if(shopsPerBuilding, [](const auto &entry) { return entry.second >= 4; }),
+              4);
     for (const char *label : {"B1F", "B2F", "3階", "地下1階", "32F", "1F"})
         EXPECT_TRUE(floorLabels.contains(label)) << label;
 }
@@ -82,8 +83,8 @@ TEST(DemoCatalogueContent, LoadsAndKeepsEveryFeatureAsStored)
     const OrderedJson reply = searchJson(catalogue, {{"query", "麺屋 こはく"}, {"results", "100"}});
     ASSERT_FALSE(reply["Feature"].empty());
     const auto &first = reply["Feature"][0];
-    const auto stored = std::ranges::find_if(catalogueDocument()["Feature"],
-                                             [&](const auto &feature) { return feature["Gid"] == first["Gid"]; });
+    const auto stored = std::ranges::find_if(
+        catalogueDocument()["Feature"], [&](const auto &feature) { return feature["Gid"] == first["Gid"]; });
     EXPECT_EQ(first.dump(), stored->dump()) << "members, order and values as stored";
 }
 
@@ -98,8 +99,14 @@ TEST(DemoCatalogueSearch, AnswersLikeTheLocalSearchService)
     DemoCatalogue catalogue = DemoCatalogue::fromJson(embeddedDemoCatalogue);
     const Case cases[] = {
         {"lunch near Nishi-Shinjuku, as the program asks",
-         {{"query", "ランチ"}, {"output", "json"}, {"detail", "full"}, {"results", "20"}, {"sort", "geo"},
-          {"lat", shinjukuLat}, {"lon", shinjukuLon}, {"dist", "3.75"}},
+         {{"query", "ランチ"},
+          {"output", "json"},
+          {"detail", "full"},
+          {"results", "20"},
+          {"sort", "geo"},
+          {"lat", shinjukuLat},
+          {"lon", shinjukuLon},
+          {"dist", "3.75"}},
          [](const OrderedJson &reply) {
              ASSERT_EQ(reply["Feature"].size(), 20u);
              EXPECT_EQ(reply["ResultInfo"]["Count"], 20);
@@ -113,14 +120,20 @@ TEST(DemoCatalogueSearch, AnswersLikeTheLocalSearchService)
                  EXPECT_GE(distance, previous) << feature["Name"];
                  EXPECT_LE(distance, 3.75);
                  previous = distance;
-                 EXPECT_NE(feature["Property"]["Address"].get<std::string>().find("新宿区"), std::string::npos);
+                 EXPECT_NE(feature["Property"]["Address"].get<std::string>().find("新宿区"),
+                           std::string::npos);
              }
          }},
         {"the walk radius keeps the other district out",
-         {{"query", "ランチ"}, {"results", "100"}, {"lat", marunouchiLat}, {"lon", marunouchiLon}, {"dist", "3.75"}},
+         {{"query", "ランチ"},
+          {"results", "100"},
+          {"lat", marunouchiLat},
+          {"lon", marunouchiLon},
+          {"dist", "3.75"}},
          [](const OrderedJson &reply) {
              for (const auto &feature : reply["Feature"])
-                 EXPECT_NE(feature["Property"]["Address"].get<std::string>().find("千代田区"), std::string::npos);
+                 EXPECT_NE(feature["Property"]["Address"].get<std::string>().find("千代田区"),
+                           std::string::npos);
          }},
         {"without dist both districts are in reach (20 km)",
          {{"query", "ランチ"}, {"results", "100"}, {"lat", marunouchiLat}, {"lon", marunouchiLon}},
@@ -164,7 +177,8 @@ TEST(DemoCatalogueSearch, AnswersLikeTheLocalSearchService)
              EXPECT_EQ(reply["ResultInfo"]["Count"], 0);
              EXPECT_EQ(reply["ResultInfo"]["Total"], 0);
          }},
-        {"default of 10 results", {{"query", "ランチ"}},
+        {"default of 10 results",
+         {{"query", "ランチ"}},
          [](const OrderedJson &reply) { EXPECT_EQ(reply["Feature"].size(), 10u); }},
     };
     for (const Case &c : cases) {
@@ -231,7 +245,8 @@ TEST(FoldForSearch, Table)
     EXPECT_EQ(foldForSearch("らーめん"), "ラーメン");
     EXPECT_EQ(foldForSearch("新宿　ランチ"), "新宿 ランチ");
     EXPECT_EQ(foldForSearch("Bistro"), "bistro");
-    EXPECT_EQ(foldForSearch(std::string("a\xff") + "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(foldForSearch(std::string("a\xff") + "b"), "a\xEF\xBF\xBD"
+                                                         "b");
 }
 
 } // namespace

@@ -107,11 +107,12 @@ public:
     httplib::Result exchange(const std::string &code, const std::string &codeVerifier = verifier,
                              std::string redirect = {})
     {
-        return postForm(DemoProvider::tokenPath, {{"grant_type", "authorization_code"},
-                                                  {"code", code},
-                                                  {"redirect_uri", redirect.empty() ? redirectUri() : redirect},
-                                                  {"code_verifier", codeVerifier},
-                                                  {"client_id", DemoProvider::clientId}});
+        return postForm(DemoProvider::tokenPath,
+                        {{"grant_type", "authorization_code"},
+                         {"code", code},
+                         {"redirect_uri", redirect.empty() ? redirectUri() : redirect},
+                         {"code_verifier", codeVerifier},
+                         {"client_id", DemoProvider::clientId}});
     }
 
     httplib::Result refresh(const std::string &refreshToken)
@@ -159,7 +160,8 @@ TEST_F(DemoProviderFlow, SignInGivesAnIdTokenThatTheBackendAccepts)
 {
     const Json tokens = signInFully({.name = "山田 太郎", .email = "taro.yamada@example.com"});
     EXPECT_EQ(tokens["token_type"], "Bearer");
-    EXPECT_TRUE(tokens["refresh_token"].is_string()) << "a refresh token without offline_access, as Google gives";
+    EXPECT_TRUE(tokens["refresh_token"].is_string())
+        << "a refresh token without offline_access, as Google gives";
     const auto jwt = SignedJwt::parse(tokens["id_token"].get<std::string>());
     ASSERT_TRUE(jwt);
     EXPECT_EQ(jwt->algorithm(), "RS256");
@@ -190,10 +192,13 @@ TEST_F(DemoProviderFlow, CodeExchangeChecks)
          [](DemoProviderFlow &t, const std::string &code) { return t.exchange(code, verifier + "x"); }, 400,
          "invalid_grant"},
         {"verifier too short",
-         [](DemoProviderFlow &t, const std::string &code) { return t.exchange(code, "short"); }, 400, "invalid_grant"},
-        {"the challenge sent as verifier",
-         [](DemoProviderFlow &t, const std::string &code) { return t.exchange(code, pkceChallenge(verifier)); }, 400,
+         [](DemoProviderFlow &t, const std::string &code) { return t.exchange(code, "short"); }, 400,
          "invalid_grant"},
+        {"the challenge sent as verifier",
+         [](DemoProviderFlow &t, const std::string &code) {
+             return t.exchange(code, pkceChallenge(verifier));
+         },
+         400, "invalid_grant"},
         {"wrong redirect URI",
          [](DemoProviderFlow &t, const std::string &code) {
              return t.exchange(code, verifier, "http://127.0.0.1:49153/");
@@ -226,8 +231,9 @@ TEST_F(DemoProviderFlow, CodeExchangeChecks)
          401, "invalid_client"},
         {"unknown grant type",
          [](DemoProviderFlow &t, const std::string &code) {
-             return t.postForm(DemoProvider::tokenPath,
-                               {{"grant_type", "password"}, {"code", code}, {"client_id", DemoProvider::clientId}});
+             return t.postForm(
+                 DemoProvider::tokenPath,
+                 {{"grant_type", "password"}, {"code", code}, {"client_id", DemoProvider::clientId}});
          },
          400, "unsupported_grant_type"},
         {"a parameter twice",
@@ -297,17 +303,18 @@ TEST_F(DemoProviderFlow, RevocationNeedsTheClientAndThenEndsTheRefreshToken)
     EXPECT_EQ(Json::parse(anonymous->body)["error"], "invalid_client");
     EXPECT_EQ(refresh(refreshToken)->status, 200) << "a refused revocation leaves the token valid";
 
-    const auto revoked =
-        postForm(DemoProvider::revocationPath, {{"token", refreshToken}, {"client_id", DemoProvider::clientId}});
+    const auto revoked = postForm(DemoProvider::revocationPath,
+                                  {{"token", refreshToken}, {"client_id", DemoProvider::clientId}});
     EXPECT_EQ(revoked->status, 200);
     const auto refused = refresh(refreshToken);
     EXPECT_EQ(refused->status, 400);
     EXPECT_EQ(Json::parse(refused->body)["error"], "invalid_grant");
 
     // Unknown and already revoked tokens are answered alike.
-    EXPECT_EQ(postForm(DemoProvider::revocationPath, {{"token", "unknown"}, {"client_id", DemoProvider::clientId}})
-                  ->status,
-              200);
+    EXPECT_EQ(
+        postForm(DemoProvider::revocationPath, {{"token", "unknown"}, {"client_id", DemoProvider::clientId}})
+            ->status,
+        200);
 }
 
 TEST_F(DemoProviderFlow, SignInsAndTheKeyOutliveARestart)
@@ -334,7 +341,10 @@ TEST_F(DemoProviderFlow, AuthorizationRequestChecks)
     const Case cases[] = {
         {"valid", {}, 200, nullptr},
         {"unknown client: never redirected", {{"client_id", "someone-else"}}, 400, nullptr},
-        {"redirect to another host: never redirected", {{"redirect_uri", "http://evil.example:8080/"}}, 400, nullptr},
+        {"redirect to another host: never redirected",
+         {{"redirect_uri", "http://evil.example:8080/"}},
+         400,
+         nullptr},
         {"redirect over https to loopback", {{"redirect_uri", "https://127.0.0.1:8080/"}}, 400, nullptr},
         {"redirect to localhost", {{"redirect_uri", "http://localhost:8080/"}}, 400, nullptr},
         {"redirect with another path", {{"redirect_uri", "http://127.0.0.1:8080/callback"}}, 400, nullptr},
@@ -419,7 +429,8 @@ TEST(DemoRules, RedirectUrisAndSubjects)
     EXPECT_NE(demoSubject("taro@example.com"), demoSubject("hanako@example.com"));
     EXPECT_EQ(demoSubject("taro@example.com").find("taro"), std::string::npos);
     // RFC 7636 appendix B.
-    EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
 } // namespace

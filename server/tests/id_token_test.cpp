@@ -29,7 +29,8 @@ protected:
 
     Json claims() const
     {
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
+        const auto now =
+            std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
         return Json{{"iss", issuer},
                     {"azp", clientId},
                     {"aud", clientId},
@@ -84,28 +85,49 @@ TEST_F(AuthGoogle, TokensAreCheckedOneByOne)
     const auto unchanged = [](Json &) {};
     const Case cases[] = {
         {"valid", signedWith(testKey(), unchanged), 200},
-        {"issuer without scheme", signedWith(testKey(), [](Json &c) { c["iss"] = "accounts.google.com"; }), 200},
+        {"issuer without scheme", signedWith(testKey(), [](Json &c) { c["iss"] = "accounts.google.com"; }),
+         200},
         {"several audiences, issued to ours",
-         signedWith(testKey(), [](Json &c) { c["aud"] = {"someone-else", clientId}; }), 200},
+         signedWith(testKey(),
+                    [](Json &c) {
+                        c["aud"] = {"someone-else", clientId};
+                    }),
+         200},
         {"skew tolerated: expired 30 s ago",
          signedWith(testKey(), [&](Json &c) { c["exp"] = c["iat"].get<long long>() - 20; }), 200},
-        {"no email: accepted, email null",
-         signedWith(testKey(), [](Json &c) { c.erase("email"); }), 200},
+        {"no email: accepted, email null", signedWith(testKey(), [](Json &c) { c.erase("email"); }), 200},
         {"wrong signature (other key, same key id)", signedWith(otherTestKey(), unchanged), 401},
-        {"wrong issuer", signedWith(testKey(), [](Json &c) { c["iss"] = "https://accounts.example.com"; }), 401},
+        {"wrong issuer", signedWith(testKey(), [](Json &c) { c["iss"] = "https://accounts.example.com"; }),
+         401},
         {"issuer missing", signedWith(testKey(), [](Json &c) { c.erase("iss"); }), 401},
-        {"wrong audience", signedWith(testKey(), [](Json &c) { c["aud"] = "web-client.example"; c["azp"] = "x"; }), 401},
+        {"wrong audience",
+         signedWith(testKey(),
+                    [](Json &c) {
+                        c["aud"] = "web-client.example";
+                        c["azp"] = "x";
+                    }),
+         401},
         {"several audiences, issued to another",
-         signedWith(testKey(), [](Json &c) { c["aud"] = {"someone-else", clientId}; c["azp"] = "someone-else"; }), 401},
+         signedWith(testKey(),
+                    [](Json &c) {
+                        c["aud"] = {"someone-else", clientId};
+                        c["azp"] = "someone-else";
+                    }),
+         401},
         {"expired", signedWith(testKey(), [&](Json &c) { c["exp"] = c["iat"].get<long long>() - 300; }), 401},
         {"no expiry", signedWith(testKey(), [](Json &c) { c.erase("exp"); }), 401},
-        {"issued in the future", signedWith(testKey(), [](Json &c) { c["iat"] = c["iat"].get<long long>() + 600; }), 401},
+        {"issued in the future",
+         signedWith(testKey(), [](Json &c) { c["iat"] = c["iat"].get<long long>() + 600; }), 401},
         {"not valid before a future time",
          signedWith(testKey(), [](Json &c) { c["nbf"] = c["iat"].get<long long>() + 600; }), 401},
         {"no subject", signedWith(testKey(), [](Json &c) { c.erase("sub"); }), 401},
-        {"alg none", [&](Json c) { return unsignedToken({{"alg", "none"}, {"kid", testKey().keyId()}}, c); }, 401},
-        {"HS256 with the public key as secret",
-         [&](Json c) { return hmacToken(c, pem, testKey().keyId()); }, 401},
+        {"alg none",
+         [&](Json c) {
+             return unsignedToken({{"alg", "none"}, {"kid", testKey().keyId()}}, c);
+         },
+         401},
+        {"HS256 with the public key as secret", [&](Json c) { return hmacToken(c, pem, testKey().keyId()); },
+         401},
         {"HS256 with the public JWK as secret",
          [&](Json c) { return hmacToken(c, testKey().publicJwk().dump(), testKey().keyId()); }, 401},
         {"not a JWT", [](Json) { return std::string("not.a.token"); }, 401},

@@ -17,8 +17,8 @@ TEST(RateLimiter, AllowanceComesBackOverTheWindow)
     };
     // 3 per minute: one comes back every 20 seconds, never more than 3 saved up.
     const Step steps[] = {
-        {0, "a", true},   {0, "a", true},  {0, "a", true}, {0, "a", false}, {0, "b", true}, {19, "a", false},
-        {1, "a", true},   {0, "a", false}, {600, "a", true}, {0, "a", true}, {0, "a", true}, {0, "a", false},
+        {0, "a", true}, {0, "a", true},  {0, "a", true},   {0, "a", false}, {0, "b", true}, {19, "a", false},
+        {1, "a", true}, {0, "a", false}, {600, "a", true}, {0, "a", true},  {0, "a", true}, {0, "a", false},
     };
     auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     RateLimiter limiter(3, std::chrono::seconds(60), [&] { return now; });

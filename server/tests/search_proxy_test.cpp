@@ -17,14 +17,15 @@ class FakeYahoo : public LoopbackServer
 public:
     FakeYahoo()
     {
-        http().Get("/search/local/V1/localSearch", [this](const httplib::Request &request, httplib::Response &response) {
-            std::unique_lock lock(m_mutex);
-            m_queries.push_back(request.target.substr(request.target.find('?') + 1));
-            if (m_hold)
-                m_released.wait(lock, [this] { return !m_hold; });
-            response.status = m_status;
-            response.set_content(m_body, m_contentType);
-        });
+        http().Get("/search/local/V1/localSearch",
+                   [this](const httplib::Request &request, httplib::Response &response) {
+                       std::unique_lock lock(m_mutex);
+                       m_queries.push_back(request.target.substr(request.target.find('?') + 1));
+                       if (m_hold)
+                           m_released.wait(lock, [this] { return !m_hold; });
+                       response.status = m_status;
+                       response.set_content(m_body, m_contentType);
+                   });
         start();
     }
     ~FakeYahoo() override { release(); }
@@ -85,8 +86,10 @@ TEST(SearchProxy, AddsTheServersAppIdAndForwardsOnlyTheProgramsParameters)
     };
     const Case cases[] = {
         {"the program's lunch search",
-         "query=%E3%83%A9%E3%83%B3%E3%83%81&output=json&detail=full&results=20&sort=geo&lat=35.6914&lon=139.6941&dist=3.75",
-         "appid=server-app-id-0123&query=%E3%83%A9%E3%83%B3%E3%83%81&output=json&detail=full&results=20&sort=geo"
+         "query=%E3%83%A9%E3%83%B3%E3%83%81&output=json&detail=full&results=20&sort=geo&lat=35.6914&lon=139."
+         "6941&dist=3.75",
+         "appid=server-app-id-0123&query=%E3%83%A9%E3%83%B3%E3%83%81&output=json&detail=full&results=20&sort="
+         "geo"
          "&lat=35.6914&lon=139.6941&dist=3.75"},
         {"the caller's appid is dropped", "appid=stolen&query=x&appid=again",
          "appid=server-app-id-0123&query=x"},
@@ -94,8 +97,10 @@ TEST(SearchProxy, AddsTheServersAppIdAndForwardsOnlyTheProgramsParameters)
          "appid=server-app-id-0123&query=x&output=json"},
         {"program's order whatever the caller's", "dist=1&lat=1.5&query=a%20b&lon=2",
          "appid=server-app-id-0123&query=a%20b&lat=1.5&lon=2&dist=1"},
-        {"a repeated parameter is sent once", "query=first&query=second", "appid=server-app-id-0123&query=first"},
-        {"special characters re-encoded", "query=%26appid%3Dx%23", "appid=server-app-id-0123&query=%26appid%3Dx%23"},
+        {"a repeated parameter is sent once", "query=first&query=second",
+         "appid=server-app-id-0123&query=first"},
+        {"special characters re-encoded", "query=%26appid%3Dx%23",
+         "appid=server-app-id-0123&query=%26appid%3Dx%23"},
     };
     FakeYahoo yahoo;
     RunningServer server(proxyConfig(yahoo), quietDependencies());
@@ -118,7 +123,8 @@ TEST(SearchProxy, StatusBodyAndContentTypeComeBackUnchanged)
         std::string contentType;
     };
     const Case cases[] = {
-        {200, R"({"ResultInfo":{"Count":1},"Feature":[{"Id":"1","Name":"麺屋"}]})", "application/json; charset=UTF-8"},
+        {200, R"({"ResultInfo":{"Count":1},"Feature":[{"Id":"1","Name":"麺屋"}]})",
+         "application/json; charset=UTF-8"},
         {403, R"({"Error":{"Message":"Your Request was Forbidden"}})", "application/json"},
         {503, R"({"Error":{"Message":"Service Unavailable"}})", "application/json; charset=UTF-8"},
         {200, std::string("{\"Name\":\"\x83\x89\x81\x5B\"}"), "application/json; charset=Shift_JIS"},
@@ -216,7 +222,8 @@ TEST(SearchProxy, EachClientIsLimitedThen429)
     EXPECT_EQ(search("203.0.113.7, 198.51.100.2"), 200);
     EXPECT_EQ(yahoo.queries().size(), 5u);
 
-    const auto refused = server.client().Get("/yahoo/localSearch?query=x", {{"X-Forwarded-For", "203.0.113.7"}});
+    const auto refused =
+        server.client().Get("/yahoo/localSearch?query=x", {{"X-Forwarded-For", "203.0.113.7"}});
     EXPECT_EQ(refused->status, 429);
     EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
     EXPECT_TRUE(Json::parse(refused->body)["Error"]["Message"].is_string());

@@ -43,46 +43,63 @@ TEST(ServerConfig, SettingsAndOptions)
         std::function<void(const ServerConfig &)> check;
     };
     const Case cases[] = {
-        {"listen on a free port", {"--listen", "127.0.0.1:0"}, home,
+        {"listen on a free port",
+         {"--listen", "127.0.0.1:0"},
+         home,
          [](const ServerConfig &c) { EXPECT_EQ(c.listen.port, 0); }},
-        {"listen as one argument", {"--listen=0.0.0.0:443"}, home,
+        {"listen as one argument",
+         {"--listen=0.0.0.0:443"},
+         home,
          [](const ServerConfig &c) {
              EXPECT_EQ(c.listen.host, "0.0.0.0");
              EXPECT_EQ(c.listen.port, 443);
          }},
-        {"IPv6 loopback", {"--listen", "[::1]:9000"}, home,
+        {"IPv6 loopback",
+         {"--listen", "[::1]:9000"},
+         home,
          [](const ServerConfig &c) {
              EXPECT_EQ(c.listen.host, "::1");
              EXPECT_TRUE(c.listen.isLoopback());
          }},
-        {"client ids, trimmed, empties skipped", {},
+        {"client ids, trimmed, empties skipped",
+         {},
          {{"NOONSTRIDE_SERVER_GOOGLE_CLIENT_IDS", " a.apps.googleusercontent.com , ,b "}},
          [](const ServerConfig &c) {
              EXPECT_EQ(c.googleClientIds, (std::vector<std::string>{"a.apps.googleusercontent.com", "b"}));
          }},
-        {"option wins over environment", {"--listen", "127.0.0.1:9"}, {{"NOONSTRIDE_SERVER_LISTEN", "127.0.0.1:8"}},
+        {"option wins over environment",
+         {"--listen", "127.0.0.1:9"},
+         {{"NOONSTRIDE_SERVER_LISTEN", "127.0.0.1:8"}},
          [](const ServerConfig &c) { EXPECT_EQ(c.listen.port, 9); }},
-        {"demo by option", {"--demo", "--data-dir", "/tmp/d"}, home,
+        {"demo by option",
+         {"--demo", "--data-dir", "/tmp/d"},
+         home,
          [](const ServerConfig &c) {
              EXPECT_TRUE(c.demo);
              EXPECT_EQ(c.dataDir, "/tmp/d");
          }},
-        {"demo by environment", {}, {{"NOONSTRIDE_SERVER_DEMO", "1"}, {"HOME", "/h"}},
+        {"demo by environment",
+         {},
+         {{"NOONSTRIDE_SERVER_DEMO", "1"}, {"HOME", "/h"}},
          [](const ServerConfig &c) { EXPECT_TRUE(c.demo); }},
-        {"rate limit and time-out", {},
+        {"rate limit and time-out",
+         {},
          {{"NOONSTRIDE_SERVER_REQUESTS_PER_MINUTE", "5"}, {"NOONSTRIDE_SERVER_UPSTREAM_TIMEOUT_MS", "2500"}},
          [](const ServerConfig &c) {
              EXPECT_EQ(c.requestsPerMinute, 5);
              EXPECT_EQ(c.upstreamTimeout, std::chrono::milliseconds(2500));
          }},
-        {"loopback http endpoints for tests", {},
+        {"loopback http endpoints for tests",
+         {},
          {{"NOONSTRIDE_SERVER_YAHOO_ENDPOINT", "http://127.0.0.1:9999/search"},
           {"NOONSTRIDE_SERVER_GOOGLE_KEYS_URL", "http://127.0.0.1:9998/certs"}},
          [](const ServerConfig &c) {
              EXPECT_EQ(c.yahooEndpoint.port, 9999);
              EXPECT_EQ(c.googleKeysUrl.target, "/certs");
          }},
-        {"other variables are not settings", {}, {{"PATH", "/bin"}, {"NOONSTRIDE_CONFIG", "/x"}},
+        {"other variables are not settings",
+         {},
+         {{"PATH", "/bin"}, {"NOONSTRIDE_CONFIG", "/x"}},
          [](const ServerConfig &c) { EXPECT_FALSE(c.demo); }},
     };
     for (const Case &c : cases) {
@@ -107,7 +124,9 @@ TEST(ServerConfig, MistakesAreRefusedWithoutTellingSecrets)
         {"port out of range", {"--listen", "127.0.0.1:70000"}, home},
         {"demo on every interface", {"--demo", "--listen", "0.0.0.0:0"}, home},
         {"demo without a data folder", {"--demo"}, {}},
-        {"plain http to another host", {}, {{"NOONSTRIDE_SERVER_YAHOO_ENDPOINT", "http://yahoo.example/search"}}},
+        {"plain http to another host",
+         {},
+         {{"NOONSTRIDE_SERVER_YAHOO_ENDPOINT", "http://yahoo.example/search"}}},
         {"certificate without key", {}, {{"NOONSTRIDE_SERVER_TLS_CERT", "/etc/cert.pem"}}},
         {"rate limit zero", {}, {{"NOONSTRIDE_SERVER_REQUESTS_PER_MINUTE", "0"}}},
         {"flag not 0 or 1", {}, {{"NOONSTRIDE_SERVER_DEMO", "maybe"}}},
@@ -136,8 +155,9 @@ TEST(ServerConfig, FileThenEnvironmentThenOptions)
                            "NOONSTRIDE_SERVER_GOOGLE_CLIENT_IDS=file-client\n"
                            "\n"
                            "NOONSTRIDE_SERVER_REQUESTS_PER_MINUTE='30'\n";
-    const ServerConfig config = parse({"--config", file.string(), "--listen", "127.0.0.1:7002"},
-                                      {{"HOME", "/h"}, {"NOONSTRIDE_SERVER_GOOGLE_CLIENT_IDS", "env-client"}});
+    const ServerConfig config =
+        parse({"--config", file.string(), "--listen", "127.0.0.1:7002"},
+              {{"HOME", "/h"}, {"NOONSTRIDE_SERVER_GOOGLE_CLIENT_IDS", "env-client"}});
     EXPECT_EQ(config.listen.port, 7002);
     EXPECT_EQ(config.yahooAppId, "from-file");
     EXPECT_EQ(config.googleClientIds, std::vector<std::string>{"env-client"});
@@ -155,9 +175,11 @@ TEST(ServerConfig, FileThenEnvironmentThenOptions)
 TEST(ServerConfig, HelpAndVersion)
 {
     EXPECT_EQ(parseCommandLine({"--help"}, home).action, CommandLineAction::help);
-    EXPECT_EQ(parseCommandLine({"--listen", "1.2.3.4:1", "--version"}, home).action, CommandLineAction::version);
-    for (const char *key : {config_keys::listen, config_keys::googleClientIds, config_keys::yahooAppId,
-                            config_keys::tlsCertificate, config_keys::trustForwardedFor, config_keys::dataDir})
+    EXPECT_EQ(parseCommandLine({"--listen", "1.2.3.4:1", "--version"}, home).action,
+              CommandLineAction::version);
+    for (const char *key :
+         {config_keys::listen, config_keys::googleClientIds, config_keys::yahooAppId,
+          config_keys::tlsCertificate, config_keys::trustForwardedFor, config_keys::dataDir})
         EXPECT_NE(usage().find(key), std::string::npos) << key;
 }
 

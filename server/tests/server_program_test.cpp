@@ -46,7 +46,8 @@ TEST(ServerProgram, DemoSignInFromThePageToTheBackend)
 {
     TempDir dataDir;
     DemoServerProcess server({.dataDir = dataDir.path().string()});
-    EXPECT_TRUE(std::regex_match(server.firstLine(), std::regex(R"(listening on http://127\.0\.0\.1:[0-9]+)")))
+    EXPECT_TRUE(
+        std::regex_match(server.firstLine(), std::regex(R"(listening on http://127\.0\.0\.1:[0-9]+)")))
         << server.firstLine();
 
     httplib::Client client(server.baseUrl());
@@ -62,8 +63,9 @@ TEST(ServerProgram, DemoSignInFromThePageToTheBackend)
     const std::string redirectUri = listener.baseUrl() + "/";
     const std::string url = discovery["authorization_endpoint"].get<std::string>() +
                             "?client_id=noonstride-demo&response_type=code&scope=openid%20email%20profile" +
-                            "&redirect_uri=" + percentEncode(redirectUri) + "&code_challenge=" +
-                            pkceChallenge(verifier) + "&code_challenge_method=S256&state=s1";
+                            "&redirect_uri=" + percentEncode(redirectUri) +
+                            "&code_challenge=" + pkceChallenge(verifier) +
+                            "&code_challenge_method=S256&state=s1";
     DemoBrowser browser({.name = "テスト 花子", .email = "hanako.test@example.com"});
     browser.open(url);
     const auto visit = browser.wait();
@@ -100,7 +102,9 @@ TEST(ServerProgram, RefusesBadStartsWithUsageExitCode)
         const char *output;
     };
     const Case cases[] = {
-        {"demo on every interface", {"--demo", "--listen", "0.0.0.0:0", "--data-dir", dataDir.path().string()}, 2,
+        {"demo on every interface",
+         {"--demo", "--listen", "0.0.0.0:0", "--data-dir", dataDir.path().string()},
+         2,
          "loopback"},
         {"unknown option", {"--frobnicate"}, 2, "unknown option"},
         {"help", {"--help"}, 0, "Usage: noonstride-server"},
@@ -120,14 +124,15 @@ TEST(ServerProgram, AccessLogNamesNoTokensNorSearchWords)
     const auto log = dataDir.path() / "server.log";
     {
         // The server's stderr goes to a file through a shell, so that its lines can be read.
-        DemoServerProcess server({.dataDir = dataDir.path().string(),
-                                  .binary = "/bin/sh",
-                                  .arguments = {"-c", "exec \"$0\" --demo --listen 127.0.0.1:0 --data-dir \"$1\" 2>\"$2\"",
-                                                NOONSTRIDE_SERVER_BINARY, (dataDir.path() / "data").string(),
-                                                log.string()}});
+        DemoServerProcess server(
+            {.dataDir = dataDir.path().string(),
+             .binary = "/bin/sh",
+             .arguments = {"-c", "exec \"$0\" --demo --listen 127.0.0.1:0 --data-dir \"$1\" 2>\"$2\"",
+                           NOONSTRIDE_SERVER_BINARY, (dataDir.path() / "data").string(), log.string()}});
         httplib::Client client(server.baseUrl());
         client.Get("/yahoo/localSearch?query=secret-words-xyz");
-        client.Post("/auth/google", "{\"idToken\":\"eyJhbGciOiJSUzI1NiJ9.e30.c2lnbmF0dXJl\"}", "application/json");
+        client.Post("/auth/google", "{\"idToken\":\"eyJhbGciOiJSUzI1NiJ9.e30.c2lnbmF0dXJl\"}",
+                    "application/json");
         EXPECT_EQ(server.terminate(), 0);
     }
     std::ifstream in(log);

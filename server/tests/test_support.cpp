@@ -17,7 +17,8 @@ LoopbackServer::LoopbackServer()
 
 void LoopbackServer::start()
 {
-    m_server.Get("/ready", [](const httplib::Request &, httplib::Response &response) { response.status = 204; });
+    m_server.Get("/ready",
+                 [](const httplib::Request &, httplib::Response &response) { response.status = 204; });
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
     // A first answer shows the accept loop runs (so stop() will end it).
     httplib::Client client(baseUrl());
@@ -104,7 +105,8 @@ std::string hmacToken(const Json &claims, const std::string &secret, const std::
     r_jwt_set_full_claims_json_str(jwt, claims.dump().c_str());
     jwk_t *key = nullptr;
     r_jwk_init(&key);
-    r_jwk_import_from_symmetric_key(key, reinterpret_cast<const unsigned char *>(secret.data()), secret.size());
+    r_jwk_import_from_symmetric_key(key, reinterpret_cast<const unsigned char *>(secret.data()),
+                                    secret.size());
     char *token = r_jwt_serialize_signed(jwt, key, 0);
     std::string result = token ? token : "";
     r_free(token);

@@ -28,7 +28,10 @@ public:
     ManualClock() : m_now(std::chrono::system_clock::now()) {}
     std::chrono::system_clock::time_point now() const { return m_now.load(); }
     void advance(std::chrono::seconds by) { m_now = m_now.load() + by; }
-    Clock function() { return [this] { return now(); }; }
+    Clock function()
+    {
+        return [this] { return now(); };
+    }
 
 private:
     std::atomic<std::chrono::system_clock::time_point> m_now;

@@ -200,7 +200,8 @@ TEST(LocalConfigLoad, RuntimeFileWinsOverTheBundledFiles)
     const Case cases[] = {
         {"runtime file alone",
          {},
-         "API_BASE_URL=http://127.0.0.1:41234\nYAHOO_PROXY_BASE_URL=http://127.0.0.1:41234/yahoo/localSearch\n"
+         "API_BASE_URL=http://127.0.0.1:41234\nYAHOO_PROXY_BASE_URL=http://127.0.0.1:41234/yahoo/"
+         "localSearch\n"
          "GOOGLE_MACOS_CLIENT_ID=noonstride-demo\n",
          defaultsWith([](LocalConfig &c) {
              c.apiBaseUrl = "http://127.0.0.1:41234";
@@ -220,7 +221,9 @@ TEST(LocalConfigLoad, RuntimeFileWinsOverTheBundledFiles)
          {{vars, "YAHOO_API_KEY=bundled-key"}},
          "YAHOO_API_KEY=\nYAHOO_CLIENT_ID=client",
          defaultConfig},
-        {"empty file changes nothing", {{env, "PLACE_SEARCH_PROVIDER=mock"}}, "",
+        {"empty file changes nothing",
+         {{env, "PLACE_SEARCH_PROVIDER=mock"}},
+         "",
          defaultsWith([](LocalConfig &c) { c.placeSearchProvider = "mock"; })},
     };
     for (const Case &c : cases) {
@@ -238,7 +241,8 @@ TEST(LocalConfigLoad, RuntimeFileIsReadOnEveryLoadAndGivesOtherSettings)
     const QString path = writeRuntimeFile(dir, "GOOGLE_ISSUER=http://127.0.0.1:1\n");
     MemoryAssetBundle bundle({{"assets/config/.env", "GOOGLE_ISSUER=https://accounts.google.com\nX=1"}});
     LocalConfigService service(bundle, testDefaults, path);
-    EXPECT_EQ(test::await(service.loadValues()), (ConfigValues{{"GOOGLE_ISSUER", "http://127.0.0.1:1"}, {"X", "1"}}));
+    EXPECT_EQ(test::await(service.loadValues()),
+              (ConfigValues{{"GOOGLE_ISSUER", "http://127.0.0.1:1"}, {"X", "1"}}));
     writeRuntimeFile(dir, "GOOGLE_ISSUER=http://127.0.0.1:2\n");
     EXPECT_EQ(test::await(service.loadValues()).value("GOOGLE_ISSUER"), "http://127.0.0.1:2");
 }
@@ -256,8 +260,9 @@ TEST(LocalConfigLoad, NamedRuntimeFileThatCannotBeReadFailsTheLoad)
     }
     LocalConfigService folder(bundle, testDefaults, dir.path());
     EXPECT_THROW(test::await(folder.load()), Failure);
-    LocalConfigService tooLarge(bundle, testDefaults,
-                                writeRuntimeFile(dir, QByteArray(LocalConfigService::maxRuntimeConfigBytes + 1, '#')));
+    LocalConfigService tooLarge(
+        bundle, testDefaults,
+        writeRuntimeFile(dir, QByteArray(LocalConfigService::maxRuntimeConfigBytes + 1, '#')));
     EXPECT_THROW(test::await(tooLarge.load()), Failure);
 }
 

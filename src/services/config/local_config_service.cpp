@@ -72,7 +72,8 @@ QCoro::Task<ConfigValues> LocalConfigService::loadValues()
                                    file.errorString()));
         const QByteArray bytes = file.read(maxRuntimeConfigBytes + 1);
         if (bytes.size() > maxRuntimeConfigBytes)
-            throw Failure(QStringLiteral("The configuration file %1 is larger than 1 MiB").arg(m_runtimeConfigFile));
+            throw Failure(
+                QStringLiteral("The configuration file %1 is larger than 1 MiB").arg(m_runtimeConfigFile));
         const ConfigValues fileValues = parse(QString::fromUtf8(bytes));
         for (auto it = fileValues.cbegin(); it != fileValues.cend(); ++it)
             values.insert(it.key(), it.value());
