@@ -92,6 +92,8 @@ std::string ServerApp::bind()
     } else {
         m_server = std::make_unique<httplib::Server>();
     }
+    // Enough workers that a few searches waiting on a slow Yahoo do not hold up the sign-ins.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     m_server->set_payload_max_length(maxBodyBytes);
     m_server->set_read_timeout(std::chrono::seconds(10));
     m_server->set_write_timeout(std::chrono::seconds(10));

@@ -35,6 +35,7 @@ class ServerApp
 {
 public:
     static constexpr std::size_t maxBodyBytes = 16 * 1024;
+    static constexpr std::size_t workerThreads = 32;
 
     explicit ServerApp(ServerConfig config, ServerDependencies dependencies = {});
     ~ServerApp();
