@@ -524,10 +524,8 @@ void DemoProvider::saveGrants() const
 // The handlers, with access to the provider's state.
 struct DemoProviderRoutes
 {
-    static void authorizationPage(DemoProvider &provider, const httplib::Request &request,
-                                  httplib::Response &response)
+    static void authorizationPage(const httplib::Request &request, httplib::Response &response)
     {
-        (void)provider;
         const auto parameters = queryForm(request);
         if (!parameters)
             return sendErrorPage(response, "The sign-in request is malformed.");
@@ -685,7 +683,7 @@ void DemoProvider::installRoutes(httplib::Server &server)
         response.set_content(m_key.publicJwks().dump(), "application/json");
     });
     server.Get(authorizationPath, [this](const httplib::Request &request, httplib::Response &response) {
-        DemoProviderRoutes::authorizationPage(*this, request, response);
+        DemoProviderRoutes::authorizationPage(request, response);
     });
     server.Post(authorizationPath, [this](const httplib::Request &request, httplib::Response &response) {
         DemoProviderRoutes::authorizationDecision(*this, request, response);
