@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "app/noonstride_app.h"
+#include "services/config/local_config_service.h"
 #include "services/signin/secret_store.h"
 #include "services/store/preferences_store.h"
 #include "ui/map/tile_source.h"
@@ -63,6 +64,7 @@ template<typename Register> QString guarded(const char *plugin, Register registe
 std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins plugins)
 {
     NoonstrideApp::Platform platform;
+    platform.runtimeConfigFile = LocalConfigService::runtimeConfigFileFromEnvironment();
 
     const QString signInFailure = guarded("google_sign_in", [&] {
         if (!plugins.keychain)

@@ -23,7 +23,8 @@ NoonstrideApp::NoonstrideApp(QQuickView &view, Platform platform, QObject *paren
 {
     if (!m_platform.assets)
         m_platform.assets = std::make_unique<ResourceAssetBundle>();
-    m_configService = std::make_unique<LocalConfigService>(*m_platform.assets);
+    m_configService = std::make_unique<LocalConfigService>(
+        *m_platform.assets, LocalConfigService::Defaults::builtIn(), m_platform.runtimeConfigFile);
     m_persistence = std::make_unique<PersistenceService>(*m_platform.preferences);
 
     QNetworkAccessManager &network = *m_network;

@@ -40,6 +40,8 @@ public:
         std::unique_ptr<AssetBundle> assets;
         // The folder of the map tiles' disk cache; none when empty.
         QString tileCacheFolder;
+        // A configuration file read after the bundled ones (NOONSTRIDE_CONFIG); none when empty.
+        QString runtimeConfigFile;
     };
 
     NoonstrideApp(QQuickView &view, Platform platform, QObject *parent = nullptr);

@@ -3,7 +3,9 @@
 #include "records/errors.h"
 #include "services/config/local_config_service.h"
 #include "services/config/resource_asset_bundle.h"
+#include "temp_dir.h"
 
+#include <QFile>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,108 @@ TEST(LocalConfigLoad, UnloadableManifestOrListedFileFailsTheLoad)
         LocalConfigService service(bundle, testDefaults);
         EXPECT_THROW(test::await(service.load()), Failure);
     }
+}
+
+// A runtime configuration file written into a temporary folder.
+QString writeRuntimeFile(const test::TempDir &dir, const QByteArray &content)
+{
+    const QString path = dir.filePath(QStringLiteral("noonstride.conf"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path;
+}
+
+TEST(LocalConfigLoad, RuntimeFileWinsOverTheBundledFiles)
+{
+    struct Case
+    {
+        const char *name;
+        QMap<QString, QString> files;
+        QByteArray runtime;
+        LocalConfig expected;
+    };
+    const QString env = LocalConfigService::envPath;
+    const QString vars = LocalConfigService::varsPath;
+    const Case cases[] = {
+        {"runtime file alone",
+         {},
+         "API_BASE_URL=http://127.0.0.1:41234\nYAHOO_PROXY_BASE_URL=http://127.0.0.1:41234/yahoo/"
+         "localSearch\n"
+         "GOOGLE_MACOS_CLIENT_ID=noonstride-demo\n",
+         defaultsWith([](LocalConfig &c) {
+             c.apiBaseUrl = "http://127.0.0.1:41234";
+             c.yahooProxyBaseUrl = "http://127.0.0.1:41234/yahoo/localSearch";
+             c.googleMacosClientId = "noonstride-demo";
+         })},
+        {"over .env and .vars, keys only bundled stay",
+         {{env, "API_BASE_URL=https://env.example\nPLACE_SEARCH_PROVIDER=mock"},
+          {vars, "API_BASE_URL=https://vars.example\nGOOGLE_WEB_CLIENT_ID=vars-web"}},
+         "API_BASE_URL=https://runtime.example\r\n",
+         defaultsWith([](LocalConfig &c) {
+             c.placeSearchProvider = "mock";
+             c.apiBaseUrl = "https://runtime.example";
+             c.googleWebClientId = "vars-web";
+         })},
+        {"an empty value replaces a bundled one",
+         {{vars, "YAHOO_API_KEY=bundled-key"}},
+         "YAHOO_API_KEY=\nYAHOO_CLIENT_ID=client",
+         defaultConfig},
+        {"empty file changes nothing",
+         {{env, "PLACE_SEARCH_PROVIDER=mock"}},
+         "",
+         defaultsWith([](LocalConfig &c) { c.placeSearchProvider = "mock"; })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        MemoryAssetBundle bundle(c.files);
+        LocalConfigService service(bundle, testDefaults, writeRuntimeFile(dir, c.runtime));
+        EXPECT_EQ(test::await(service.load()), c.expected);
+    }
+}
+
+TEST(LocalConfigLoad, RuntimeFileIsReadOnEveryLoadAndGivesOtherSettings)
+{
+    test::TempDir dir;
+    const QString path = writeRuntimeFile(dir, "GOOGLE_ISSUER=http://127.0.0.1:1\n");
+    MemoryAssetBundle bundle({{"assets/config/.env", "GOOGLE_ISSUER=https://accounts.google.com\nX=1"}});
+    LocalConfigService service(bundle, testDefaults, path);
+    EXPECT_EQ(test::await(service.loadValues()),
+              (ConfigValues{{"GOOGLE_ISSUER", "http://127.0.0.1:1"}, {"X", "1"}}));
+    writeRuntimeFile(dir, "GOOGLE_ISSUER=http://127.0.0.1:2\n");
+    EXPECT_EQ(test::await(service.loadValues()).value("GOOGLE_ISSUER"), "http://127.0.0.1:2");
+}
+
+TEST(LocalConfigLoad, NamedRuntimeFileThatCannotBeReadFailsTheLoad)
+{
+    test::TempDir dir;
+    MemoryAssetBundle bundle({});
+    LocalConfigService missing(bundle, testDefaults, dir.filePath("absent.conf"));
+    try {
+        test::await(missing.load());
+        ADD_FAILURE() << "loaded";
+    } catch (const Failure &failure) {
+        EXPECT_NE(std::string(failure.what()).find("NOONSTRIDE_CONFIG"), std::string::npos) << failure.what();
+    }
+    LocalConfigService folder(bundle, testDefaults, dir.path());
+    EXPECT_THROW(test::await(folder.load()), Failure);
+    LocalConfigService tooLarge(
+        bundle, testDefaults,
+        writeRuntimeFile(dir, QByteArray(LocalConfigService::maxRuntimeConfigBytes + 1, '#')));
+    EXPECT_THROW(test::await(tooLarge.load()), Failure);
+}
+
+TEST(LocalConfigLoad, RuntimeFileIsNamedByTheEnvironment)
+{
+    const QByteArray saved = qgetenv(LocalConfigService::runtimeConfigVariable);
+    const bool wasSet = qEnvironmentVariableIsSet(LocalConfigService::runtimeConfigVariable);
+    qputenv(LocalConfigService::runtimeConfigVariable, "/etc/noonstride/demo.conf");
+    EXPECT_EQ(LocalConfigService::runtimeConfigFileFromEnvironment(), "/etc/noonstride/demo.conf");
+    qunsetenv(LocalConfigService::runtimeConfigVariable);
+    EXPECT_EQ(LocalConfigService::runtimeConfigFileFromEnvironment(), "");
+    if (wasSet)
+        qputenv(LocalConfigService::runtimeConfigVariable, saved);
 }
 
 TEST(LocalConfigParse, Lines)

@@ -1,7 +1,10 @@
 #include "local_config_service.h"
 
 #include "build_config.h"
+#include "records/errors.h"
 #include "rules/unicode_text.h"
+
+#include <QFile>
 
 namespace noonstride {
 namespace {
@@ -32,9 +35,14 @@ LocalConfigService::Defaults LocalConfigService::Defaults::builtIn()
     };
 }
 
-LocalConfigService::LocalConfigService(AssetBundle &bundle, Defaults defaults)
-    : m_bundle(bundle), m_defaults(std::move(defaults))
+LocalConfigService::LocalConfigService(AssetBundle &bundle, Defaults defaults, QString runtimeConfigFile)
+    : m_bundle(bundle), m_defaults(std::move(defaults)), m_runtimeConfigFile(std::move(runtimeConfigFile))
 {
+}
+
+QString LocalConfigService::runtimeConfigFileFromEnvironment()
+{
+    return qEnvironmentVariable(runtimeConfigVariable);
 }
 
 QCoro::Task<LocalConfig> LocalConfigService::load()
@@ -53,6 +61,20 @@ QCoro::Task<ConfigValues> LocalConfigService::loadValues()
             continue;
         const QString text = co_await m_bundle.loadText(assetPath);
         const ConfigValues fileValues = parse(text);
+        for (auto it = fileValues.cbegin(); it != fileValues.cend(); ++it)
+            values.insert(it.key(), it.value());
+    }
+    if (!m_runtimeConfigFile.isEmpty()) {
+        QFile file(m_runtimeConfigFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(QStringLiteral("Cannot read the configuration file %1 (named by %2): %3")
+                              .arg(m_runtimeConfigFile, QString::fromLatin1(runtimeConfigVariable),
+                                   file.errorString()));
+        const QByteArray bytes = file.read(maxRuntimeConfigBytes + 1);
+        if (bytes.size() > maxRuntimeConfigBytes)
+            throw Failure(
+                QStringLiteral("The configuration file %1 is larger than 1 MiB").arg(m_runtimeConfigFile));
+        const ConfigValues fileValues = parse(QString::fromUtf8(bytes));
         for (auto it = fileValues.cbegin(); it != fileValues.cend(); ++it)
             values.insert(it.key(), it.value());
     }

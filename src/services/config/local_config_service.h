@@ -35,12 +35,17 @@ public:
     virtual QCoro::Task<QString> loadText(QString path) = 0;
 };
 
-// Reads "assets/config/.env" and then "assets/config/.vars" (later values win) into a LocalConfig.
+// Reads "assets/config/.env" and then "assets/config/.vars" (later values win) into a LocalConfig, and
+// last, when one is named, a configuration file outside the application (same format and keys; it wins
+// over both), so that a built program can be pointed elsewhere without a rebuild.
 class LocalConfigService
 {
 public:
     static constexpr const char *envPath = "assets/config/.env";
     static constexpr const char *varsPath = "assets/config/.vars";
+    // The environment variable that names the runtime configuration file.
+    static constexpr const char *runtimeConfigVariable = "NOONSTRIDE_CONFIG";
+    static constexpr qint64 maxRuntimeConfigBytes = 1024 * 1024;
 
     // Values used for keys absent from both files; deployment settings chosen at build time.
     struct Defaults
@@ -52,10 +57,16 @@ public:
         static Defaults builtIn();
     };
 
-    explicit LocalConfigService(AssetBundle &bundle, Defaults defaults = Defaults::builtIn());
+    // `runtimeConfigFile`: a file read after the bundled ones on every load, or none when empty. When
+    // it is named but cannot be read, loading fails (the user asked for it).
+    explicit LocalConfigService(AssetBundle &bundle, Defaults defaults = Defaults::builtIn(),
+                                QString runtimeConfigFile = {});
+
+    // The file named by NOONSTRIDE_CONFIG, or empty.
+    static QString runtimeConfigFileFromEnvironment();
 
     QCoro::Task<LocalConfig> load();
-    // The merged pairs of both files, for settings beyond the six of LocalConfig.
+    // The merged pairs of all files, for settings beyond the six of LocalConfig.
     QCoro::Task<ConfigValues> loadValues();
     // One file's pairs: "KEY=value" lines, "#" comments, later lines win.
     static ConfigValues parse(QStringView text);
@@ -64,6 +75,7 @@ public:
 private:
     AssetBundle &m_bundle;
     Defaults m_defaults;
+    QString m_runtimeConfigFile;
 };
 
 } // namespace noonstride
