@@ -388,7 +388,8 @@ QCoro::Task<> NoonstrideController::saveBaseLocation(BaseLocationInput input)
     };
     const QList<LunchChallengeRecord> recordsBefore = m_records;
     const bool hasRecords = std::any_of(recordsBefore.cbegin(), recordsBefore.cend(), ofThisBase);
-    QList<LunchChallengeRecord> rescored = hasRecords ? rescoredFor(recordsBefore) : QList<LunchChallengeRecord>();
+    QList<LunchChallengeRecord> rescored =
+        hasRecords ? rescoredFor(recordsBefore) : QList<LunchChallengeRecord>();
 
     co_await m_persistence.saveBaseLocation(base);
     m_baseLocation = base;

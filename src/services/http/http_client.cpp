@@ -46,7 +46,8 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> network, QNet
     if (!network)
         throw HttpTransportFailure(QStringLiteral("the network is not available"));
     if (!request.url().isValid() || request.url().isRelative())
-        throw HttpTransportFailure(QStringLiteral("the URL is not usable: %1").arg(request.url().errorString()));
+        throw HttpTransportFailure(
+            QStringLiteral("the URL is not usable: %1").arg(request.url().errorString()));
     applyHttpLimits(request, limits);
     const ReplyGuard guard(postBody ? network->post(request, *postBody) : network->get(request));
     const std::shared_ptr<WatchedReply> watched = watchReply(guard.get(), limits);
@@ -124,14 +125,15 @@ std::shared_ptr<WatchedReply> watchReply(QNetworkReply *reply, const HttpLimits 
 
     if (limits.redirects == RedirectPolicy::sameHostHttps) {
         const QUrl origin = reply->request().url();
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, watched, origin](const QUrl &target) {
-            if (isAllowedRedirect(origin, target)) {
-                emit reply->redirectAllowed();
-                return;
-            }
-            watched->refusedRedirect = target;
-            reply->abort();
-        });
+        QObject::connect(reply, &QNetworkReply::redirected, reply,
+                         [reply, watched, origin](const QUrl &target) {
+                             if (isAllowedRedirect(origin, target)) {
+                                 emit reply->redirectAllowed();
+                                 return;
+                             }
+                             watched->refusedRedirect = target;
+                             reply->abort();
+                         });
     }
     return watched;
 }
@@ -154,14 +156,16 @@ HttpResponse finishWatchedReply(QNetworkReply &reply, WatchedReply &watched, con
     // Qt's own transfer time-out aborts the reply as canceled; nothing else here cancels it unseen.
     if (error == QNetworkReply::TimeoutError ||
         (error == QNetworkReply::OperationCanceledError && limits.idleTimeout))
-        throw HttpTimeoutFailure(HttpTimeoutFailure::Kind::idle, limits.idleTimeout.value_or(limits.deadline));
+        throw HttpTimeoutFailure(HttpTimeoutFailure::Kind::idle,
+                                 limits.idleTimeout.value_or(limits.deadline));
     if (error == QNetworkReply::OperationCanceledError)
         throw HttpTransportFailure(QStringLiteral("the request was cancelled"));
 
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        throw HttpTransportFailure(error != QNetworkReply::NoError ? reply.errorString()
-                                                                   : QStringLiteral("no HTTP status received"));
+        throw HttpTransportFailure(error != QNetworkReply::NoError
+                                       ? reply.errorString()
+                                       : QStringLiteral("no HTTP status received"));
     }
     const int statusCode = status.toInt();
     // Qt reports 4xx and 5xx statuses as errors too; those reach the caller as statuses. A failure of the

@@ -31,9 +31,9 @@ HttpTooLargeFailure::HttpTooLargeFailure(qint64 maxBytes)
 }
 
 HttpRedirectRefused::HttpRedirectRefused(const QUrl &target)
-    : HttpFailure(QStringLiteral("a redirect to %1 was refused")
-                      .arg(target.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
-                                                  QUrl::RemoveFragment)))
+    : HttpFailure(
+          QStringLiteral("a redirect to %1 was refused")
+              .arg(target.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)))
 {
 }
 

@@ -97,8 +97,9 @@ QCoro::Task<HttpResponse> yahooGet(QPointer<QNetworkAccessManager> network, QUrl
     try {
         co_return co_await HttpClient(*network).get(std::move(url), requestLimits(options));
     } catch (const HttpTooLargeFailure &failure) {
-        throw YahooTransportFailure(QStringLiteral("Yahoo API reply is larger than %1; the request was aborted")
-                                        .arg(describeByteCount(failure.maxBytes())));
+        throw YahooTransportFailure(
+            QStringLiteral("Yahoo API reply is larger than %1; the request was aborted")
+                .arg(describeByteCount(failure.maxBytes())));
     } catch (const HttpTimeoutFailure &failure) {
         throw YahooTransportFailure(QStringLiteral("Yahoo API request timed out: ") + failure.message());
     } catch (const HttpFailure &failure) {

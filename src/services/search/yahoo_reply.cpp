@@ -133,8 +133,8 @@ Json parseReplyJson(const QString &text)
 {
     using Event = Json::parse_event_t;
     const std::string utf8 = text.toStdString();
-    bool featureKeySeen = false;  // the last key of the top-level object was "Feature"
-    bool inFeatures = false;      // inside the top-level "Feature" list
+    bool featureKeySeen = false; // the last key of the top-level object was "Feature"
+    bool inFeatures = false;     // inside the top-level "Feature" list
     qsizetype featuresKept = 0;
     const auto keep = [&](int depth, Event event, Json &parsed) {
         if ((event == Event::object_start || event == Event::array_start) && depth > maxYahooJsonNestingDepth)
@@ -160,8 +160,9 @@ Json parseReplyJson(const QString &text)
     try {
         return Json::parse(utf8, keep);
     } catch (const NestingTooDeep &) {
-        throw YahooResponseFormatFailure(QStringLiteral("Yahoo API response is nested more than %1 levels deep")
-                                             .arg(maxYahooJsonNestingDepth));
+        throw YahooResponseFormatFailure(
+            QStringLiteral("Yahoo API response is nested more than %1 levels deep")
+                .arg(maxYahooJsonNestingDepth));
     } catch (const Json::exception &error) {
         // Syntax errors, and numbers beyond the range of a double (1e400).
         throw YahooResponseFormatFailure(

@@ -235,7 +235,7 @@ DesktopGoogleSignInClient::postForm(QUrl endpoint, QList<std::pair<QString, QStr
     }
     result.status = response.statusCode;
     try {
-        result.body = Json::parse(response.text().toStdString(), nullptr, false);
+        result.body = parseReceivedJson(response.text().toStdString());
     } catch (const HttpTextFailure &) {
         result.body = Json(Json::value_t::discarded);
     }

@@ -11,8 +11,6 @@ namespace noonstride {
 
 namespace {
 
-// Long enough for a slow backend, short enough that a dead or dripping one ends in a message.
-constexpr std::chrono::milliseconds exchangeDeadline = std::chrono::seconds(15);
 // The reply is a small JSON object; a session token and a user take a few kilobytes.
 constexpr qint64 maxExchangeReplyBytes = 256 * 1024;
 
@@ -46,7 +44,7 @@ std::string replyText(const HttpResponse &response)
 
 AuthenticatedUser userFromReply(const std::string &body, const GoogleAccount &account)
 {
-    const Json reply = Json::parse(body, nullptr, false);
+    const Json reply = parseReceivedJson(body);
     if (!reply.is_object()) {
         throw UnreadableReply(QStringLiteral("the reply is not a JSON object."));
     }
@@ -70,7 +68,14 @@ AuthenticatedUser userFromReply(const std::string &body, const GoogleAccount &ac
 
 GoogleAuthService::GoogleAuthService(LocalConfigService &configService, GoogleSignInClient &googleSignIn,
                                      QNetworkAccessManager &network, QObject *parent)
-    : QObject(parent), m_configService(configService), m_googleSignIn(googleSignIn), m_network(network)
+    : GoogleAuthService(configService, googleSignIn, network, Options(), parent)
+{
+}
+
+GoogleAuthService::GoogleAuthService(LocalConfigService &configService, GoogleSignInClient &googleSignIn,
+                                     QNetworkAccessManager &network, Options options, QObject *parent)
+    : QObject(parent), m_configService(configService), m_googleSignIn(googleSignIn), m_network(network),
+      m_options(options)
 {
 }
 
@@ -260,7 +265,8 @@ QCoro::Task<> GoogleAuthService::exchangeWithBackend(GoogleAccount account)
     body["idToken"] = account.idToken->toStdString();
     // Only the backend's own answer counts: a redirect is a status other than 200, not a detour.
     const HttpLimits limits{
-        .deadline = exchangeDeadline,
+        // Long enough for a slow backend, short enough that a dead or dripping one ends in a message.
+        .deadline = m_options.exchangeDeadline,
         .maxBodyBytes = maxExchangeReplyBytes,
         .redirects = RedirectPolicy::none,
     };

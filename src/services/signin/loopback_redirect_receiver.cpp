@@ -26,13 +26,16 @@ RedirectRequestHead parseRedirectRequestHead(const QByteArray &received)
     const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
     const QUrl target = requestLine.size() == 3 ? QUrl::fromEncoded(requestLine[1]) : QUrl();
     head.query = QUrlQuery(target);
-    head.isAnswer = requestLine.value(0) == "GET" && target.path() == QLatin1String("/") &&
-                    (head.query.hasQueryItem(QStringLiteral("code")) ||
-                     head.query.hasQueryItem(QStringLiteral("error")));
+    head.isAnswer =
+        requestLine.value(0) == "GET" && target.path() == QLatin1String("/") &&
+        (head.query.hasQueryItem(QStringLiteral("code")) || head.query.hasQueryItem(QStringLiteral("error")));
     return head;
 }
 
-LoopbackRedirectReceiver::LoopbackRedirectReceiver(QObject *parent) : LoopbackRedirectReceiver(Limits(), parent) {}
+LoopbackRedirectReceiver::LoopbackRedirectReceiver(QObject *parent)
+    : LoopbackRedirectReceiver(Limits(), parent)
+{
+}
 
 LoopbackRedirectReceiver::LoopbackRedirectReceiver(Limits limits, QObject *parent)
     : QObject(parent), m_limits(limits)

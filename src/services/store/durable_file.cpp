@@ -101,10 +101,14 @@ std::pair<QByteArray, int> createLockedTemporary(const QByteArray &path)
                 continue;
             throw DurableWriteError("write", systemError(errno));
         }
-        struct stat opened{};
-        struct stat named{};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
-            sameFile(opened, named))
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 &&
+            ::lstat(name.constData(), &named) == 0 && sameFile(opened, named))
             return {name, fd};
         ::close(fd);
     }
@@ -120,7 +124,8 @@ DurableWriteError::DurableWriteError(const char *step, QString reason)
 
 void syncDirectory(const QString &directory)
 {
-    const FileDescriptor fd(::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor fd(
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         throw DurableWriteError("sync the directory", systemError(errno));
     if (::fsync(fd.get()) != 0)
@@ -142,7 +147,9 @@ void writeFileDurably(const QString &path, const QList<QByteArray> &pieces, Exis
     // The new content must be on disk before it takes the old one's place.
     if (const int error = writeAll(fd.get(), pieces); error != 0)
         fail("write", error);
-    struct stat old{};
+    struct stat old
+    {
+    };
     if (::stat(target.constData(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
         fail("write", errno);
     if (::fsync(fd.get()) != 0)
@@ -166,8 +173,8 @@ void writeFileDurably(const QString &path, const QList<QByteArray> &pieces, Exis
 
 int removeStaleTemporaryFiles(const QString &directory, const QString &namePattern)
 {
-    const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(namePattern +
-                                                                               QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QRegularExpression temporaryName(
+        QRegularExpression::anchoredPattern(namePattern + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QStringList names = QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
     int removed = 0;
     for (const QString &name : names) {
@@ -181,9 +188,14 @@ int removeStaleTemporaryFiles(const QString &directory, const QString &namePatte
         // can be locked now has no writer any more.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        struct stat opened{};
-        struct stat named{};
-        if (::fstat(fd.get(), &opened) != 0 || ::lstat(path.constData(), &named) != 0 || !sameFile(opened, named))
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd.get(), &opened) != 0 || ::lstat(path.constData(), &named) != 0 ||
+            !sameFile(opened, named))
             continue;
         if (::unlink(path.constData()) == 0)
             ++removed;

@@ -75,8 +75,9 @@ QString writeStoredDataBackup(const QString &folder,
                               .arg(now.second(), 2, 10, QLatin1Char('0'))
                               .arg(now.microsecond(), 6, 10, QLatin1Char('0'));
     for (int n = 1;; ++n) {
-        const QString path = dir.filePath(n == 1 ? QStringLiteral("noonstride-backup-%1.json").arg(stamp)
-                                                 : QStringLiteral("noonstride-backup-%1-%2.json").arg(stamp).arg(n));
+        const QString path =
+            dir.filePath(n == 1 ? QStringLiteral("noonstride-backup-%1.json").arg(stamp)
+                                : QStringLiteral("noonstride-backup-%1-%2.json").arg(stamp).arg(n));
         if (QFileInfo::exists(path))
             continue;
         try {
