@@ -5,7 +5,6 @@
 #include "controller_harness.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -114,8 +113,9 @@ TEST(Refusal, ARefusedChangeLeavesMemoryAndStoreAsTheyWere)
         const std::optional<QString> failure = failureOf(c.operation(h.controller));
 
         ASSERT_TRUE(failure.has_value());
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(*failure, c.message);
+        }
         EXPECT_EQ(h.controller.baseLocation(), officeBase());
         EXPECT_EQ(h.controller.places(), QList<Place>({soba}));
         EXPECT_EQ(h.controller.records(), stored);
@@ -143,13 +143,16 @@ TEST(Refusal, AResetThatFailsAfterItsBackupStillReportsTheBackup)
     h.store.failNextWrite("places");
     const QString backupPath = h.dataDir.filePath("data") + "/noonstride-backup-20260102T031000.123456Z.json";
 
-    QSignalSpy reported(&h.controller, &NoonstrideController::storedDataReset);
+    QList<std::pair<QString, QString>> reported;
+    QObject::connect(&h.controller, &NoonstrideController::storedDataReset,
+                     [&reported](const QString &path, const QString &error) {
+                         reported.append({path, error});
+                     });
     h.controller.startResetStoredData();
-    ASSERT_TRUE(reported.wait(10000) || reported.size() == 1);
 
     ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(reported[0][0].toString(), backupPath);
-    const QString error = reported[0][1].toString();
+    EXPECT_EQ(reported[0].first, backupPath);
+    const QString error = reported[0].second;
     EXPECT_TRUE(error.contains("disk full while writing places")) << error.toStdString();
     EXPECT_TRUE(error.contains(backupPath)) << error.toStdString();
     EXPECT_EQ(h.store.log, QStringList({"remove records", "failed remove places"}));

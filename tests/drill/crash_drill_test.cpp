@@ -44,7 +44,7 @@ TEST(CrashDrill, EveryReportedSaveSurvivesASigkillAndNothingIsLeftOver)
         quint64(environmentNumber("NOONSTRIDE_DRILL_SEED", QRandomGenerator::system()->generate()));
     const int kills = int(environmentNumber("NOONSTRIDE_DRILL_KILLS", 60));
     std::mt19937_64 random(seed);
-    std::uniform_int_distribution<int> killDelayMs(0, 200);
+    std::uniform_int_distribution<int> killDelayMs(0, 400);
     std::printf("crash drill: seed %llu, %d kills\n", static_cast<unsigned long long>(seed), kills);
 
     test::TempDir temp;

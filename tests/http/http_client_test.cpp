@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QTimer>
@@ -106,8 +107,8 @@ TEST_F(HttpClientTest, EveryMisbehaviourEndsWithinItsLimit)
         {"a compressed bomb (64 MiB of zeros in a few kilobytes)",
          answering(httpResponse(200, {"Content-Type: application/json", "Content-Encoding: gzip"},
                                 gzipOfZeros(64 * 1024 * 1024))),
-         HttpLimits{.deadline = 5s, .maxBodyBytes = 1024 * 1024}, "too large",
-         QStringLiteral("the reply is larger than 1 MiB; the request was aborted")},
+         HttpLimits{.deadline = 5s, .maxBodyBytes = 1024 * 1024}, "transport",
+         QStringLiteral("the compressed reply could not be unpacked within 1 MiB")},
         {"a length longer than the body, then silence",
          answeringThenSilent(okHead("application/json", 1000) + okBody), tight, "deadline",
          QStringLiteral("no complete reply within 0.4 s")},
@@ -125,8 +126,9 @@ TEST_F(HttpClientTest, EveryMisbehaviourEndsWithinItsLimit)
         HostileHttpServer server(c.behaviour);
         const Ended ended = endOf(client.get(server.url(), c.limits));
         EXPECT_EQ(ended.failureType, c.failureType) << ended.message.toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(ended.message, c.message);
+        }
         if (*c.failureType == '\0') {
             ASSERT_TRUE(ended.response);
             EXPECT_EQ(ended.response->statusCode, 200);
@@ -180,8 +182,9 @@ TEST_F(HttpClientTest, RedirectsFollowThePolicy)
             answering(httpResponse(302, {"Location: " + c.location, "Content-Type: text/plain"}, "moved")));
         const Ended ended = endOf(client.get(redirecting.url(), HttpLimits{.redirects = c.policy}));
         EXPECT_EQ(ended.failureType, c.failureType) << ended.message.toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(ended.message, c.message);
+        }
         if (*c.failureType == '\0') {
             ASSERT_TRUE(ended.response);
             EXPECT_EQ(ended.response->statusCode, 302);

@@ -94,7 +94,7 @@ TEST_F(YahooHostileServer, TransportMisbehaviourEndsTheSearchWithinItsLimits)
          answering(httpResponse(200, {"Content-Type: application/json", "Content-Encoding: gzip"},
                                 gzipOfZeros(64 * 1024 * 1024))),
          {},
-         QStringLiteral("Yahoo API reply is larger than 4 MiB; the request was aborted")},
+         QStringLiteral("the compressed reply could not be unpacked within 4 MiB")},
         {"a length longer than the body, then silence",
          answeringThenSilent(okHead("application/json", 100000) + featuresReply(3)), halfSecond,
          QStringLiteral("Yahoo API request timed out: no complete reply within 0.5 s")},
@@ -107,10 +107,11 @@ TEST_F(YahooHostileServer, TransportMisbehaviourEndsTheSearchWithinItsLimits)
         auto service = serviceFor(server, c.options);
         const QString message = failureOf<YahooTransportFailure>(
             service.search(std::nullopt, false, ramen, SearchPurpose::lunchPlace));
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_FALSE(message.isEmpty());
-        else
+        } else {
             EXPECT_EQ(message, c.message);
+        }
         EXPECT_EQ(server.requestHeads().size(), 1u);
         EXPECT_EQ(liveReplies(), 0);
     }

@@ -45,10 +45,11 @@ std::vector<HostileCase> hostileCases()
              return answering(httpResponse(200, {"Content-Type: application/json", "Content-Encoding: gzip"},
                                            gzipOfZeros(32 * 1024 * 1024)));
          },
-         QStringLiteral("Google sign-in failed: Google could not be reached: the reply is larger than 262144 "
-                        "bytes; the request was aborted"),
          QStringLiteral(
-             "Backend sign-in failed: the reply is larger than 262144 bytes; the request was aborted")},
+             "Google sign-in failed: Google could not be reached: the compressed reply could not be "
+             "unpacked within 262144 bytes"),
+         QStringLiteral(
+             "Backend sign-in failed: the compressed reply could not be unpacked within 262144 bytes")},
         {"redirect to the real server",
          [](const QUrl &elsewhere) {
              return answering(httpResponse(307, {"Location: " + elsewhere.toString().toStdString()}, ""));
@@ -107,6 +108,8 @@ TEST_F(HostileServersTest, AMisbehavingBackendEndsTheExchangeWithAMessage)
     for (const HostileCase &c : hostileCases()) {
         SCOPED_TRACE(c.name);
         HostileHttpServer hostile(c.behaviour(QUrl(backend.baseUrl() + QStringLiteral("/auth/google"))));
+        // Each case is a first start: nothing remembered from the one before.
+        keychain.secrets.clear();
         setConfig(QStringLiteral("API_BASE_URL=%1\n").arg(hostile.url(QString()).toString()));
         auto client = makeClient();
         GoogleAuthService service(config, *client, network,

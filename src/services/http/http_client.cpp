@@ -18,6 +18,12 @@ bool isAllowedRedirect(const QUrl &origin, const QUrl &target)
            !target.host().isEmpty() && target.host().compare(origin.host(), Qt::CaseInsensitive) == 0;
 }
 
+bool isCompressed(const QNetworkReply &reply)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return !encoding.isEmpty() && encoding != "identity";
+}
+
 // Ends the reply however the request ends: aborted first when it never finished (so that it stops using
 // the network), deleted later because it may still be inside one of its own signals.
 class ReplyGuard
@@ -62,6 +68,8 @@ QCoro::Task<HttpResponse> exchange(QPointer<QNetworkAccessManager> network, QNet
 
 } // namespace
 
+HttpClient::HttpClient(QNetworkAccessManager &network) : m_network(&network) {}
+
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpLimits limits, HttpHeaders headers) const
 {
     QNetworkRequest request(url);
@@ -93,6 +101,8 @@ void applyHttpLimits(QNetworkRequest &request, const HttpLimits &limits)
         request.setMaximumRedirectsAllowed(maximumRedirects);
     }
     request.setTransferTimeout(limits.idleTimeout ? static_cast<int>(limits.idleTimeout->count()) : 0);
+    // Qt's own check for compressed bombs starts where the cap is: beyond it the body is refused anyway.
+    request.setDecompressedSafetyCheckThreshold(limits.maxBodyBytes);
 }
 
 std::shared_ptr<WatchedReply> watchReply(QNetworkReply *reply, const HttpLimits &limits)
@@ -146,7 +156,8 @@ HttpResponse finishWatchedReply(QNetworkReply &reply, WatchedReply &watched, con
         throw HttpTimeoutFailure(HttpTimeoutFailure::Kind::deadline, limits.deadline);
     if (watched.refusedRedirect)
         throw HttpRedirectRefused(*watched.refusedRedirect);
-    watched.body += reply.readAll();
+    if (reply.isOpen())
+        watched.body += reply.readAll();
     if (watched.body.size() > limits.maxBodyBytes) {
         watched.body = QByteArray();
         throw HttpTooLargeFailure(limits.maxBodyBytes);
@@ -160,6 +171,13 @@ HttpResponse finishWatchedReply(QNetworkReply &reply, WatchedReply &watched, con
                                  limits.idleTimeout.value_or(limits.deadline));
     if (error == QNetworkReply::OperationCanceledError)
         throw HttpTransportFailure(QStringLiteral("the request was cancelled"));
+
+    // Qt unpacks a compressed body itself and stops one that unpacks to far more than it weighs (a
+    // compressed bomb), reporting it as a content error with a reason of its own that is often empty.
+    if ((error == QNetworkReply::UnknownContentError || error == QNetworkReply::ProtocolFailure) &&
+        isCompressed(reply))
+        throw HttpTransportFailure(QStringLiteral("the compressed reply could not be unpacked within %1")
+                                       .arg(describeByteCount(limits.maxBodyBytes)));
 
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

@@ -59,7 +59,7 @@ class HttpClient
 {
 public:
     // `network` must outlive the requests; a request still running when it is gone fails.
-    explicit HttpClient(QNetworkAccessManager &network) : m_network(&network) {}
+    explicit HttpClient(QNetworkAccessManager &network);
 
     // Requests keep running when the client goes away: everything they need is held by the task.
     QCoro::Task<HttpResponse> get(QUrl url, HttpLimits limits, HttpHeaders headers = {}) const;
