@@ -2,7 +2,7 @@
 // may send anything). It never fails; a complete head ends within the size limit, an answer is a GET of
 // "/" with a code or an error, and bytes beyond the limit without an end are refused.
 
-#include "services/signin/loopback_redirect_receiver.h"
+#include "services/signin/redirect_request_head.h"
 
 #include <cstdint>
 #include <cstdio>

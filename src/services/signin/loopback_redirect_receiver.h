@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/signin/redirect_request_head.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -13,27 +15,6 @@
 class QTcpSocket;
 
 namespace noonstride {
-
-// What the listener makes of the bytes one connection has sent so far.
-struct RedirectRequestHead
-{
-    enum class Status
-    {
-        incomplete, // the head has not ended yet
-        tooLarge,   // more than maxRedirectRequestHeadBytes without an end: not a browser's redirect
-        complete,
-    };
-    Status status = Status::incomplete;
-    // A GET of "/" whose query carries a "code" or an "error": the answer of the authorization.
-    bool isAnswer = false;
-    QUrlQuery query;
-};
-
-// A redirect request line with its query stays far below this; anything larger is not ours.
-inline constexpr qsizetype maxRedirectRequestHeadBytes = 16 * 1024;
-
-// Reads the request line of an HTTP request head; pure, for any bytes.
-RedirectRequestHead parseRedirectRequestHead(const QByteArray &received);
 
 // Receives the browser's redirect after the user answered the consent page: a one-shot HTTP listener on
 // 127.0.0.1 only (never on other interfaces, never "localhost", which may resolve elsewhere). The first
