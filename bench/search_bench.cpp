@@ -16,11 +16,12 @@ QString featuresReply(int count, const QString &address)
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             body += u',';
-        body += QStringLiteral(R"({"Id":"i%1","Name":"店%2","Geometry":{"Coordinates":"139.69,35.69"},)"
-                               R"("Property":{"Address":"%3"}})")
+        body += QStringLiteral(R"({"Id":"i%1","Name":"店%2","Geometry":{"Coordinates":"139.69,35.69"})")
                     .arg(i)
-                    .arg(i % 50)
-                    .arg(address);
+                    .arg(i % 50);
+        if (!address.isEmpty())
+            body += QStringLiteral(R"(,"Property":{"Address":"%1"})").arg(address);
+        body += u'}';
     }
     return body + QStringLiteral("]}");
 }
@@ -41,7 +42,7 @@ void rankReply(benchmark::State &state, const QString &reply)
 
 void BM_YahooReply_55000SmallFeatures(benchmark::State &state)
 {
-    rankReply(state, featuresReply(55000, QStringLiteral("西新宿1-1")));
+    rankReply(state, featuresReply(55000, QString()));
 }
 BENCHMARK(BM_YahooReply_55000SmallFeatures)->Unit(benchmark::kMillisecond);
 
