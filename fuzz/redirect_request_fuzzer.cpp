@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     if (head.isAnswer) {
-        if (head.status != Status::complete || !received.startsWith("GET /"))
+        if (head.status != Status::complete || !received.startsWith("GET /") || received.startsWith("GET //"))
             finding("an answer that is not a complete GET");
         if (!head.query.hasQueryItem(QStringLiteral("code")) &&
             !head.query.hasQueryItem(QStringLiteral("error")))

@@ -21,7 +21,11 @@ RedirectRequestHead parseRedirectRequestHead(const QByteArray &received)
     head.status = RedirectRequestHead::Status::complete;
     // Only the request line matters.
     const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
-    const QUrl target = requestLine.size() == 3 ? QUrl::fromEncoded(requestLine[1]) : QUrl();
+    // Browsers send the redirect in origin form ("/?code=..."); anything else (an absolute URI, "*") is
+    // not the redirect.
+    const QByteArray rawTarget = requestLine.size() == 3 ? requestLine[1] : QByteArray();
+    const bool originForm = rawTarget.startsWith('/') && !rawTarget.startsWith("//");
+    const QUrl target = originForm ? QUrl::fromEncoded(rawTarget) : QUrl();
     head.query = QUrlQuery(target);
     head.isAnswer =
         requestLine.value(0) == "GET" && target.path() == QLatin1String("/") &&
