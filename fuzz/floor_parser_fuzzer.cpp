@@ -97,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     check(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
     std::vector<char16_t> units(size / 2);
-    std::memcpy(units.data(), data, units.size() * 2);
+    // An empty vector's data() may be null, which memcpy must not be given even for zero bytes.
+    if (!units.empty())
+        std::memcpy(units.data(), data, units.size() * 2);
     check(QStringView(units.data(), qsizetype(units.size())));
     return 0;
 }

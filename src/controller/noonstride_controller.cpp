@@ -189,6 +189,28 @@ qint64 placeVerticalFloorsOf(const Place &place)
     return calculateVerticalFloorTravel(std::nullopt, place.entranceFloorNumber(), place.floorNumber());
 }
 
+// Writes the stored form of new values before anything changes, so that a value without one is refused
+// with a message instead of failing at the write with the lists already changed (and then failing every
+// later write of that list). The records keep the text for their write.
+void requireStoredForm(const QString &what, const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const Failure &failure) {
+        throw Failure(QStringLiteral("%1 cannot be saved: %2").arg(what, failure.message()));
+    } catch (const Json::exception &error) {
+        throw Failure(QStringLiteral("%1 cannot be saved: %2").arg(what, QString::fromUtf8(error.what())));
+    }
+}
+
+void requireStoredForm(const QList<LunchChallengeRecord> &records, const QString &what)
+{
+    requireStoredForm(what, [&records] {
+        for (const LunchChallengeRecord &record : records)
+            record.prepareCompactJson();
+    });
+}
+
 } // namespace
 
 qint64 NoonstrideController::systemClock()
@@ -275,6 +297,9 @@ QCoro::Task<> resetStoredDataReporting(NoonstrideController *controller)
     QString error;
     try {
         backupPath = co_await controller->resetStoredData();
+    } catch (const StoredDataResetFailure &failure) {
+        backupPath = failure.backupPath();
+        error = failure.message();
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());
     }
@@ -302,63 +327,29 @@ QCoro::Task<QString> NoonstrideController::resetStoredData()
     for (const QString &key : keys)
         stored.append({key, co_await m_preferences.readText(key)});
 
-    // Nothing is removed unless every value is safely copied first.
-    const QString backupPath = writeBackup(stored);
-    for (const QString &key : keys)
-        co_await m_preferences.remove(key);
-
-    co_await load();
+    // Nothing is removed unless every value is copied and on disk first.
+    const PreciseDateTime now = PreciseDateTime::fromMicrosSinceEpoch(m_clock(), PreciseDateTime::Zone::utc);
+    const QString backupPath = writeStoredDataBackup(m_dataFolder, stored, now);
+    std::optional<QString> failure;
+    try {
+        for (const QString &key : keys)
+            co_await m_preferences.remove(key);
+        co_await load();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    // Once the backup exists, its path is reported whatever fails after it.
+    if (failure)
+        throw StoredDataResetFailure(*failure, backupPath);
     co_return backupPath;
 }
 
-QString
-NoonstrideController::writeBackup(const QList<std::pair<QString, std::optional<QByteArray>>> &values) const
+StoredDataResetFailure::StoredDataResetFailure(const QString &reason, QString backupPath)
+    : Failure(backupPath.isEmpty()
+                  ? reason
+                  : QStringLiteral("%1 (the stored data was copied to %2 first)").arg(reason, backupPath)),
+      m_backupPath(std::move(backupPath))
 {
-    const bool anythingStored =
-        std::any_of(values.begin(), values.end(), [](const auto &entry) { return entry.second.has_value(); });
-    if (!anythingStored)
-        return {};
-
-    const PreciseDateTime now = PreciseDateTime::fromMicrosSinceEpoch(m_clock(), PreciseDateTime::Zone::utc);
-    Json stored = Json::object();
-    for (const auto &[key, text] : values) {
-        if (!text) {
-            stored[key.toStdString()] = nullptr;
-            continue;
-        }
-        Json value = std::string(text->constData(), std::size_t(text->size()));
-        try {
-            (void)value.dump();
-        } catch (const Json::exception &) {
-            // Not UTF-8, so it has no JSON text form: kept byte for byte instead.
-            value = Json{{"base64", text->toBase64().toStdString()}};
-        }
-        stored[key.toStdString()] = std::move(value);
-    }
-    const Json backup = {{"createdAt", now.toIso8601().toStdString()}, {"values", std::move(stored)}};
-    const std::string content = backup.dump(2) + '\n';
-
-    if (!QDir().mkpath(m_dataFolder))
-        throw Failure(
-            QStringLiteral("Could not create the data folder %1 for the backup.").arg(m_dataFolder));
-    const QDir folder(m_dataFolder);
-    const QString stamp = QStringLiteral("%1T%2%3%4.%5Z")
-                              .arg(now.date().toString(QStringLiteral("yyyyMMdd")))
-                              .arg(now.hour(), 2, 10, QLatin1Char('0'))
-                              .arg(now.minute(), 2, 10, QLatin1Char('0'))
-                              .arg(now.second(), 2, 10, QLatin1Char('0'))
-                              .arg(now.microsecond(), 6, 10, QLatin1Char('0'));
-    QString path = folder.filePath(QStringLiteral("noonstride-backup-%1.json").arg(stamp));
-    // Never replace an earlier backup.
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(QStringLiteral("noonstride-backup-%1-%2.json").arg(stamp).arg(n));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(content.data(), qint64(content.size())) != qint64(content.size()) || !file.commit()) {
-        throw Failure(QStringLiteral("Could not write the backup file %1: %2").arg(path, file.errorString()));
-    }
-    return path;
 }
 
 // --- Base location ---
@@ -381,17 +372,36 @@ QCoro::Task<> NoonstrideController::saveBaseLocation(BaseLocationInput input)
         .memo = input.memo,
     });
 
-    co_await m_persistence.saveBaseLocation(base);
-    m_baseLocation = base;
-
+    requireStoredForm(QStringLiteral("The base location"), [&base] { (void)base.toJson().dump(); });
+    // Re-scored before anything is written, so that a record that cannot be re-scored or stored leaves
+    // everything as it was.
     const auto ofThisBase = [&id](const LunchChallengeRecord &record) {
         return record.baseLocationId() == id;
     };
-    if (std::any_of(m_records.cbegin(), m_records.cend(), ofThisBase)) {
+    const auto rescoredFor = [&](const QList<LunchChallengeRecord> &records) {
         QList<LunchChallengeRecord> rescored;
-        rescored.reserve(m_records.size());
-        for (const LunchChallengeRecord &record : m_records)
+        rescored.reserve(records.size());
+        for (const LunchChallengeRecord &record : records)
             rescored.append(ofThisBase(record) ? recalculateRecord(record, base) : record);
+        requireStoredForm(rescored, QStringLiteral("The re-scored records"));
+        return rescored;
+    };
+    const QList<LunchChallengeRecord> recordsBefore = m_records;
+    const bool hasRecords = std::any_of(recordsBefore.cbegin(), recordsBefore.cend(), ofThisBase);
+    QList<LunchChallengeRecord> rescored =
+        hasRecords ? rescoredFor(recordsBefore) : QList<LunchChallengeRecord>();
+
+    co_await m_persistence.saveBaseLocation(base);
+    m_baseLocation = base;
+
+    // Another operation may have changed the records while the base was written: re-score what is there
+    // now (the re-scoring is a pure function of each record, so the check above holds for them).
+    if (!m_records.isSharedWith(recordsBefore) && m_records != recordsBefore) {
+        rescored = {};
+        if (std::any_of(m_records.cbegin(), m_records.cend(), ofThisBase))
+            rescored = rescoredFor(m_records);
+    }
+    if (!rescored.isEmpty()) {
         m_records = rescored;
         co_await m_persistence.saveRecords(m_records);
     }
@@ -532,16 +542,22 @@ QCoro::Task<> NoonstrideController::saveRecord(LunchRecordInput input)
     const double route = input.routeDistanceMeters.value_or(straight);
     const qint64 baseFloors = baseVerticalFloorsOf(base);
     const qint64 placeFloors = placeVerticalFloorsOf(place);
-    const Place stored = upsertPlace(place);
+    const PlaceUpsert upserted = upsertPlace(m_places, place);
+    const Place &stored = upserted.stored;
     const double score = calculateDifficultyScore(baseFloors, base.hasElevator(), route, placeFloors,
                                                   place.hasElevator(), input.dineType);
     const QString id = input.recordId ? *input.recordId : QString::number(m_clock());
 
+    Json snapshot;
+    requireStoredForm(QStringLiteral("The place"), [&] {
+        snapshot = stored.toJson();
+        (void)snapshot.dump();
+    });
     const LunchChallengeRecord record({
         .id = id,
         .baseLocationId = base.id(),
         .placeId = stored.id(),
-        .placeSnapshot = stored.toJson(),
+        .placeSnapshot = std::move(snapshot),
         .visitedAt = input.visitedAt,
         .timeLimitMinutes = input.timeLimitMinutes,
         .dineType = input.dineType,
@@ -556,7 +572,10 @@ QCoro::Task<> NoonstrideController::saveRecord(LunchRecordInput input)
         .difficultyScore = score,
         .scoreVersion = currentScoreVersion,
     });
+    requireStoredForm({record}, QStringLiteral("The record"));
 
+    // Everything new has a stored form: from here on the lists change.
+    m_places = upserted.places;
     if (!input.recordId) {
         QList<LunchChallengeRecord> next;
         next.reserve(m_records.size() + 1);
@@ -578,31 +597,28 @@ QCoro::Task<> NoonstrideController::saveRecord(LunchRecordInput input)
     notify();
 }
 
-Place NoonstrideController::upsertPlace(const Place &place)
+NoonstrideController::PlaceUpsert NoonstrideController::upsertPlace(const QList<Place> &places,
+                                                                    const Place &place)
 {
-    const auto sameId = std::find_if(m_places.cbegin(), m_places.cend(),
+    const auto sameId = std::find_if(places.cbegin(), places.cend(),
                                      [&](const Place &stored) { return stored.id() == place.id(); });
-    if (sameId != m_places.cend()) {
-        m_places = replacedAt(m_places, sameId - m_places.cbegin(), place);
-        return place;
-    }
+    if (sameId != places.cend())
+        return {replacedAt(places, sameId - places.cbegin(), place), place};
 
-    const auto sameProviderPlace = std::find_if(m_places.cbegin(), m_places.cend(), [&](const Place &stored) {
+    const auto sameProviderPlace = std::find_if(places.cbegin(), places.cend(), [&](const Place &stored) {
         return stored.provider() == place.provider() && stored.providerPlaceId() == place.providerPlaceId();
     });
-    if (sameProviderPlace != m_places.cend()) {
+    if (sameProviderPlace != places.cend()) {
         // Found again by a later search: keeps the identity it was first stored under.
         const Place renamed = place.copyWith(sameProviderPlace->id());
-        m_places = replacedAt(m_places, sameProviderPlace - m_places.cbegin(), renamed);
-        return renamed;
+        return {replacedAt(places, sameProviderPlace - places.cbegin(), renamed), renamed};
     }
 
     QList<Place> next;
-    next.reserve(m_places.size() + 1);
+    next.reserve(places.size() + 1);
     next.append(place);
-    next.append(m_places);
-    m_places = next;
-    return place;
+    next.append(places);
+    return {next, place};
 }
 
 LunchChallengeRecord NoonstrideController::recalculateRecord(const LunchChallengeRecord &record,
@@ -634,6 +650,7 @@ QCoro::Task<int> NoonstrideController::recalculateScores()
         if (measuredValuesDiffer(record, rescored.constLast()))
             ++changedCount;
     }
+    requireStoredForm(rescored, QStringLiteral("The re-scored records"));
 
     m_records = rescored;
     co_await m_persistence.saveRecords(m_records);

@@ -10,6 +10,7 @@
 #include "services/search/place_search_service.h"
 #include "services/store/persistence_service.h"
 #include "services/store/preferences_store.h"
+#include "services/store/stored_data_backup.h"
 
 #include <QList>
 #include <QObject>
@@ -27,6 +28,18 @@ class StateError : public Failure
 {
 public:
     using Failure::Failure;
+};
+
+// A reset of the stored data that failed after its backup was written: the message says what failed and
+// where the backup is; backupPath gives it too (empty when nothing was stored).
+class StoredDataResetFailure : public Failure
+{
+public:
+    StoredDataResetFailure(const QString &reason, QString backupPath);
+    const QString &backupPath() const { return m_backupPath; }
+
+private:
+    QString m_backupPath;
 };
 
 // The arguments of NoonstrideController::saveBaseLocation.
@@ -158,8 +171,9 @@ public:
     // Loads again after a failed load.
     QCoro::Task<> retryLoad();
     // Copies the stored texts of "records", "places" and "base_location" into a new backup file in the
-    // data folder, removes the three keys and loads again. Gives the backup's path (empty when nothing
-    // was stored). Nothing is removed when the backup cannot be written.
+    // data folder (on disk, folder synced), removes the three keys and loads again. Gives the backup's path
+    // (empty when nothing was stored). Nothing is removed when the backup cannot be written; a failure
+    // after it is a StoredDataResetFailure that names the backup.
     QCoro::Task<QString> resetStoredData();
     // For the screens: start the operations above without waiting. A failed retry shows in loadError;
     // the outcome of a reset arrives as storedDataReset.
@@ -209,12 +223,16 @@ private:
     void notify() { Q_EMIT changed(); }
     // Stored data that failed to load must not be overwritten by a later change.
     void requireLoadedData() const;
-    // Puts the place into `places` and gives it as stored (possibly under an existing identity).
-    Place upsertPlace(const Place &place);
+    struct PlaceUpsert
+    {
+        QList<Place> places;
+        Place stored;
+    };
+    // The places with `place` put in, and the place as stored (possibly under an existing identity).
+    static PlaceUpsert upsertPlace(const QList<Place> &places, const Place &place);
     QCoro::Task<> deleteUnusedPlace(QString placeId);
     QCoro::Task<QList<Place>> askSearchService(std::optional<BaseLocation> baseLocation,
                                                bool limitToWalkRadius, QString query, SearchPurpose purpose);
-    QString writeBackup(const QList<std::pair<QString, std::optional<QByteArray>>> &values) const;
 
     LocalConfigService &m_configService;
     PersistenceService &m_persistence;

@@ -1,5 +1,6 @@
 #include "distance_calculator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace noonstride {
@@ -29,7 +30,10 @@ double calculateDistanceMeters(double lat1, double lng1, double lat2, double lng
     const double phi2 = toRadians(lat2);
     // Grouped exactly as the haversine formula reads, sin² as one factor: another grouping rounds
     // differently in the last bit for some point pairs.
-    const double a = sinSquared(dPhi / 2) + std::cos(phi2) * std::cos(phi1) * sinSquared(dLambda / 2);
+    const double term = sinSquared(dPhi / 2) + std::cos(phi2) * std::cos(phi1) * sinSquared(dLambda / 2);
+    // Within about 0.1 m of the antipode the term rounds just above 1, and √(1 − a) would be NaN. Only
+    // such values change: in [0, 1] the clamp is the identity.
+    const double a = std::clamp(term, 0.0, 1.0);
     return 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a)) * earthRadiusMeters;
 }
 

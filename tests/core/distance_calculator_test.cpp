@@ -1,5 +1,6 @@
 #include "rules/distance_calculator.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -64,6 +65,28 @@ TEST(DistanceCalculator, IsSymmetricToTheLastBit)
         SCOPED_TRACE(::testing::Message() << lat1 << ", " << lng1 << " - " << lat2 << ", " << lng2);
         EXPECT_EQ(calculateDistanceMeters(lat1, lng1, lat2, lng2),
                   calculateDistanceMeters(lat2, lng2, lat1, lng1));
+    }
+}
+
+// Near the exact opposite point the haversine term rounds above 1; the distance is still half the
+// circumference instead of NaN (a NaN distance has no stored form).
+TEST(DistanceCalculator, PointsAtTheAntipodeAreHalfTheCircumferenceAway)
+{
+    const double halfCircumference = 20015086.79602057;
+    const std::vector<Points> cases = {
+        {8.0, 0.0, -8.0, 180.0},
+        {-8.0, 180.0, 8.0, 0.0},
+        {35.68968, 139.69173, -35.68968, -40.30827},
+        {-35.68968, -40.30827, 35.68968, 139.69173},
+        {0.1, 0.0, -0.1, 180.0},
+        {45.0, 90.0, -45.0, -90.0},
+        {12.345678, -98.765432, -12.345678, 81.234568},
+    };
+    for (const auto &[lat1, lng1, lat2, lng2] : cases) {
+        SCOPED_TRACE(::testing::Message() << lat1 << ", " << lng1 << " - " << lat2 << ", " << lng2);
+        const double distance = calculateDistanceMeters(lat1, lng1, lat2, lng2);
+        EXPECT_FALSE(std::isnan(distance));
+        EXPECT_NEAR(distance, halfCircumference, 0.2);
     }
 }
 

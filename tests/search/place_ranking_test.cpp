@@ -3,6 +3,7 @@
 #include "rules/distance_calculator.h"
 #include "services/search/place_ranking.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -149,6 +150,37 @@ TEST(NormalizePlaceAddress, RemovesParenthesesAndFloorParts)
     };
     for (const auto &c : cases)
         EXPECT_EQ(normalizePlaceAddress(c.address), c.expected) << c.address.toStdString();
+}
+
+// Long digit runs (a hostile reply's addresses) give what the patterns give as regular expressions;
+// the scanner reads each run a bounded number of times instead of once per digit.
+TEST(NormalizePlaceAddress, LongDigitRunsMatchThePatterns)
+{
+    const QString space = QStringLiteral("[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}"
+                                         "\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]");
+    const QRegularExpression japanese(QStringLiteral("(?:地下)?[0-9]+%1*階").arg(space));
+    const QRegularExpression western(QStringLiteral("[Bb]?[0-9]+%1*[Ff]").arg(space));
+    const auto expected = [&](QString address) {
+        address.remove(u'(').remove(u')').remove(u'（').remove(u'）');
+        address.remove(japanese);
+        address.remove(western);
+        return normalizePlaceText(address);
+    };
+    const QString digits = QString(10000, u'7');
+    const QString cases[] = {
+        digits,
+        digits + u'階',
+        digits + QStringLiteral("  x"),
+        QStringLiteral("地下") + digits + QStringLiteral("　階"),
+        u'B' + digits + u'F',
+        u'b' + digits + QStringLiteral(" G") + digits + u'f',
+        digits + u'B' + digits,
+        QStringLiteral("西新宿") + digits + QStringLiteral("-") + digits + QStringLiteral("F 2階"),
+    };
+    for (const QString &address : cases) {
+        SCOPED_TRACE(address.size());
+        EXPECT_EQ(normalizePlaceAddress(address), expected(address));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "task_outcome.h"
 
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <functional>
 
 namespace noonstride::testing {
@@ -303,7 +304,7 @@ TEST_F(DesktopGoogleSignInClientTest, WithoutKeychainTheSignInLastsForThisRunOnl
 
     // Sign-out still revokes this run's token.
     EXPECT_FALSE(runToEnd(client->signOut()));
-    ASSERT_EQ(provider.revocationRequests.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.revocationRequests.size() == 1; }, 10000));
     EXPECT_EQ(queryValue(provider.revocationRequests.first(), "token"), QStringLiteral("1//refresh-1"));
     EXPECT_EQ(events.signedOut, 1);
 }
@@ -312,13 +313,21 @@ TEST_F(DesktopGoogleSignInClientTest, SignOutRevokesForgetsAndReports)
 {
     auto client = initializedClient();
     ASSERT_FALSE(runToEnd(client->authenticate()).error);
+    QSignalSpy revocation(client.get(), &DesktopGoogleSignInClient::revocationEnded);
 
     EXPECT_FALSE(runToEnd(client->signOut()));
 
-    ASSERT_EQ(provider.revocationRequests.size(), 1);
-    EXPECT_EQ(queryValue(provider.revocationRequests.first(), "token"), QStringLiteral("1//refresh-1"));
     EXPECT_TRUE(keychain.secrets.isEmpty());
     EXPECT_EQ(events.signedOut, 1);
+    ASSERT_TRUE(revocation.wait(10000));
+    EXPECT_TRUE(revocation.first().first().toBool());
+    ASSERT_EQ(provider.revocationRequests.size(), 1);
+    const QUrlQuery &request = provider.revocationRequests.first();
+    EXPECT_EQ(queryValue(request, "token"), QStringLiteral("1//refresh-1"));
+    // RFC 7009 2.1: the client authenticates as it does at the token endpoint.
+    EXPECT_EQ(queryValue(request, "client_id"), testClientId);
+    EXPECT_EQ(queryValue(request, "client_secret"), testClientSecret);
+    EXPECT_FALSE(provider.liveRefreshTokens.contains(QStringLiteral("1//refresh-1")));
 
     ClientEvents later;
     auto next = makeClient();
@@ -326,6 +335,79 @@ TEST_F(DesktopGoogleSignInClientTest, SignOutRevokesForgetsAndReports)
     ASSERT_FALSE(runToEnd(next->initialize(testClientId, std::nullopt)));
     EXPECT_FALSE(runToEnd(next->attemptLightweightAuthentication()));
     EXPECT_TRUE(later.signedIn.isEmpty());
+}
+
+// The user is signed out on this machine before the provider has answered: a program closed meanwhile
+// does not sign the user back in at its next start.
+TEST_F(DesktopGoogleSignInClientTest, SignOutForgetsTheTokenBeforeTheProviderAnswers)
+{
+    auto client = initializedClient();
+    ASSERT_FALSE(runToEnd(client->authenticate()).error);
+    QSignalSpy revocation(client.get(), &DesktopGoogleSignInClient::revocationEnded);
+    provider.holdRevocations = true;
+
+    EXPECT_FALSE(runToEnd(client->signOut()));
+
+    EXPECT_TRUE(keychain.secrets.isEmpty());
+    EXPECT_EQ(events.signedOut, 1);
+    EXPECT_TRUE(revocation.isEmpty());
+    ClientEvents nextStart;
+    auto next = makeClient();
+    nextStart.watch(*next);
+    ASSERT_FALSE(runToEnd(next->initialize(testClientId, std::nullopt)));
+    EXPECT_FALSE(runToEnd(next->attemptLightweightAuthentication()));
+    EXPECT_TRUE(nextStart.signedIn.isEmpty());
+
+    // The revocation was on its way all along, and ends once the provider answers.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.revocationRequests.size() == 1; }, 10000));
+    EXPECT_TRUE(revocation.isEmpty());
+    provider.releaseRevocations();
+    ASSERT_TRUE(revocation.wait(10000));
+    EXPECT_TRUE(revocation.first().first().toBool());
+}
+
+// A provider that refuses the revocation (here: the client's credentials are not the ones it knows)
+// leaves the token valid there; the sign-out on this machine has happened all the same.
+TEST_F(DesktopGoogleSignInClientTest, ARefusedRevocationCountsAsNotRevoked)
+{
+    {
+        auto first = initializedClient();
+        ASSERT_FALSE(runToEnd(first->authenticate()).error);
+    }
+    setConfig(QStringLiteral("GOOGLE_DESKTOP_CLIENT_SECRET=rotated-secret\n"));
+    ClientEvents laterEvents;
+    auto client = makeClient();
+    laterEvents.watch(*client);
+    ASSERT_FALSE(runToEnd(client->initialize(testClientId, std::nullopt)));
+    QSignalSpy revocation(client.get(), &DesktopGoogleSignInClient::revocationEnded);
+
+    EXPECT_FALSE(runToEnd(client->signOut()));
+
+    EXPECT_TRUE(keychain.secrets.isEmpty());
+    EXPECT_EQ(laterEvents.signedOut, 1);
+    ASSERT_TRUE(revocation.wait(10000));
+    EXPECT_FALSE(revocation.first().first().toBool());
+    ASSERT_EQ(provider.revocationRequests.size(), 1);
+    EXPECT_EQ(queryValue(provider.revocationRequests.first(), "client_secret"),
+              QStringLiteral("rotated-secret"));
+    EXPECT_TRUE(provider.liveRefreshTokens.contains(QStringLiteral("1//refresh-1")));
+}
+
+// An OpenID provider other than Google names itself in "iss"; GOOGLE_ISSUER tells the client to expect it.
+TEST_F(DesktopGoogleSignInClientTest, ConfiguredIssuerIsAccepted)
+{
+    provider.issuer = provider.tokenEndpoint().adjusted(QUrl::RemovePath).toString();
+    {
+        auto client = initializedClient();
+        const Outcome<GoogleAccount> outcome = runToEnd(client->authenticate());
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(kindOf(outcome.error), GoogleSignInErrorKind::invalidResponse);
+    }
+    setConfig(QStringLiteral("GOOGLE_ISSUER=https://accounts.google.com, %1\n").arg(provider.issuer));
+    auto client = initializedClient();
+    const Outcome<GoogleAccount> outcome = runToEnd(client->authenticate());
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.value->email, QStringLiteral("hanako@example.com"));
 }
 
 TEST_F(DesktopGoogleSignInClientTest, SignOutEndsTheSessionWhenRevocationFails)
@@ -380,6 +462,30 @@ TEST_P(DesktopGoogleSignInSettingsTest, ReadsEndpointsAndRefusesUnsafeOnes)
     }
     const DesktopGoogleSignInSettings settings = DesktopGoogleSignInSettings::fromValues(c.values);
     EXPECT_EQ(settings.tokenEndpoint.toString(), QString::fromLatin1(c.expectedTokenEndpoint));
+}
+
+TEST(DesktopGoogleSignInIssuerSetting, ReadsOneOrSeveralIssuersAndDefaultsToGoogles)
+{
+    const QStringList google = {QStringLiteral("https://accounts.google.com"),
+                                QStringLiteral("accounts.google.com")};
+    const struct
+    {
+        const char *name;
+        ConfigValues values;
+        QStringList expected;
+    } cases[] = {
+        {"absent", {}, google},
+        {"empty", {{"GOOGLE_ISSUER", ""}}, google},
+        {"only commas and blanks", {{"GOOGLE_ISSUER", " , ,"}}, google},
+        {"one", {{"GOOGLE_ISSUER", "http://127.0.0.1:8080"}}, {QStringLiteral("http://127.0.0.1:8080")}},
+        {"a list, trimmed, without repeats",
+         {{"GOOGLE_ISSUER", " https://idp.example ,accounts.google.com,, https://idp.example"}},
+         {QStringLiteral("https://idp.example"), QStringLiteral("accounts.google.com")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DesktopGoogleSignInSettings::fromValues(c.values).issuers, c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

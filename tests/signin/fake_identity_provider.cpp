@@ -66,7 +66,7 @@ QString FakeIdentityProvider::idTokenFor(const Account &who) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     Json claims = {
-        {"iss", "https://accounts.google.com"},
+        {"iss", issuer.toStdString()},
         {"azp", m_clientId.toStdString()},
         {"aud", m_clientId.toStdString()},
         {"sub", who.subject.toStdString()},
@@ -192,8 +192,38 @@ void FakeIdentityProvider::revoke(const QHttpServerRequest &request, QTcpSocket 
 {
     const QUrlQuery form(QString::fromUtf8(request.body()));
     revocationRequests.append(form);
+    QHttpServerResponder responder = makeResponder(request, socket);
+    if (holdRevocations) {
+        m_heldRevocations.emplace_back(std::move(responder), form);
+        return;
+    }
+    answerRevocation(responder, form);
+}
+
+// RFC 7009 2.1: a confidential client authenticates at the revocation endpoint as at the token endpoint;
+// a refused request leaves the token valid.
+void FakeIdentityProvider::answerRevocation(QHttpServerResponder &responder, const QUrlQuery &form)
+{
+    const auto reply = [&](int status, const Json &body) {
+        responder.write(QByteArray::fromStdString(body.dump()),
+                        {{"Content-Type", "application/json"}, {"Connection", "close"}},
+                        static_cast<QHttpServerResponder::StatusCode>(status));
+    };
+    if (value(form, "client_id") != m_clientId || value(form, "client_secret") != m_clientSecret) {
+        reply(400, {{"error", "invalid_client"}});
+        return;
+    }
     liveRefreshTokens.remove(value(form, "token"));
-    replyJson(request, socket, 200, Json::object());
+    reply(200, Json::object());
+}
+
+void FakeIdentityProvider::releaseRevocations()
+{
+    holdRevocations = false;
+    while (!m_heldRevocations.empty()) {
+        answerRevocation(m_heldRevocations.front().first, m_heldRevocations.front().second);
+        m_heldRevocations.pop_front();
+    }
 }
 
 void FakeIdentityProvider::replyJson(const QHttpServerRequest &request, QTcpSocket *socket, int status,

@@ -3,18 +3,22 @@
 #include "records/json.h"
 
 #include <QAbstractHttpServer>
+#include <QHttpServerResponder>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
+#include <deque>
+#include <utility>
 
 namespace noonstride::testing {
 
 // An OpenID Connect provider on 127.0.0.1 that behaves like Google for a desktop client: an
 // authorization endpoint that answers like a consenting user by redirecting to the loopback address,
 // a token endpoint (authorization code with PKCE, refresh), and a revocation endpoint. It checks what a
-// real provider checks (PKCE verifier, redirect URI, client id and secret) and records every request.
+// real provider checks (PKCE verifier, redirect URI, client id and secret, at the revocation endpoint
+// too as RFC 7009 asks) and records every request.
 class FakeIdentityProvider : public QAbstractHttpServer
 {
 public:
@@ -48,6 +52,8 @@ public:
     bool issueRefreshTokens = true; // include a refresh token in the code exchange
     Account account;
     Json extraClaims = Json::object(); // merged into every ID token's claims (overrides included)
+    QString issuer = QStringLiteral("https://accounts.google.com"); // "iss" of the ID tokens
+    bool holdRevocations = false; // revocation requests wait for releaseRevocations()
 
     // Records.
     QList<QUrlQuery> authorizationRequests;
@@ -56,6 +62,9 @@ public:
     QStringList issuedIdTokens;
     // Refresh tokens that are currently valid.
     QSet<QString> liveRefreshTokens;
+
+    // Answers the held revocation requests.
+    void releaseRevocations();
 
     // An unsigned JWT-shaped token (header.payload.signature, base64url) with these claims.
     static QString makeIdToken(const Json &claims);
@@ -75,6 +84,7 @@ private:
     void authorize(const QHttpServerRequest &request, QTcpSocket *socket);
     void token(const QHttpServerRequest &request, QTcpSocket *socket);
     void revoke(const QHttpServerRequest &request, QTcpSocket *socket);
+    void answerRevocation(QHttpServerResponder &responder, const QUrlQuery &form);
     static void replyJson(const QHttpServerRequest &request, QTcpSocket *socket, int status,
                           const Json &body);
 
@@ -83,6 +93,7 @@ private:
     quint16 m_port = 0;
     int m_issued = 0;
     QMap<QString, PendingCode> m_codes;
+    std::deque<std::pair<QHttpServerResponder, QUrlQuery>> m_heldRevocations;
 };
 
 } // namespace noonstride::testing

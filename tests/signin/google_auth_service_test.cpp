@@ -361,8 +361,8 @@ TEST_F(GoogleAuthServiceTest, SignOutClearsTheUserAndTheStoredSession)
 
     EXPECT_FALSE(run.service->currentUser());
     EXPECT_FALSE(run.service->errorMessage());
-    EXPECT_EQ(provider.revocationRequests.size(), 1);
     EXPECT_TRUE(keychain.secrets.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.revocationRequests.size() == 1; }, waitMs));
 
     Run next = start();
     EXPECT_FALSE(next.service->currentUser());

@@ -82,6 +82,10 @@ qsizetype matchWesternFloor(QStringView text, qsizetype at)
     return matchDigitsThenUnit(text, at, isF);
 }
 
+// Linear in the text's length. Both patterns, tried at a digit, read the digit run to its end, the white
+// space after it and the character after that; so when the attempt at the run's first digit fails, the
+// attempts at its later digits fail the same way and are skipped (a long digit run would otherwise be
+// read once per digit).
 template<typename Matcher> QString removeMatches(const QString &text, Matcher match)
 {
     QString result;
@@ -91,10 +95,15 @@ template<typename Matcher> QString removeMatches(const QString &text, Matcher ma
         const qsizetype end = match(QStringView(text), i);
         if (end > i) {
             i = end;
-        } else {
-            result.append(text[i]);
-            ++i;
+            continue;
         }
+        qsizetype next = i + 1;
+        if (isAsciiDigit(text[i])) {
+            while (next < text.size() && isAsciiDigit(text[next]))
+                ++next;
+        }
+        result.append(QStringView(text).sliced(i, next - i));
+        i = next;
     }
     return result;
 }
@@ -112,6 +121,14 @@ int compareDistanceValues(double a, double b)
     if (aNaN || bNaN)
         return int(aNaN) - int(bNaN);
     return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Two distances that differ by the band or less tie; otherwise the nearer first.
+int compareBanded(double distanceA, double distanceB)
+{
+    if (std::abs(distanceA - distanceB) <= placeDistanceBandMeters)
+        return 0;
+    return compareDistanceValues(distanceA, distanceB);
 }
 
 int compareNames(const Place &a, const Place &b)
@@ -134,6 +151,65 @@ bool isBetterDuplicate(const Place &stored, const Place &current)
         return currentHasFloor;
     return placeMetadataScore(current) > placeMetadataScore(stored);
 }
+
+// The normalised texts de-duplication compares.
+struct DedupForm
+{
+    QString name;
+    QString address;
+};
+
+DedupForm dedupFormOf(const Place &place)
+{
+    return {normalizePlaceText(place.name()), normalizePlaceAddress(place.address())};
+}
+
+QString dedupKeyOf(const Place &place, const DedupForm &form)
+{
+    if (!form.address.isEmpty())
+        return form.name + u'|' + form.address;
+    return form.name + u'|' + fourDecimals(place.lat()) + u'|' + fourDecimals(place.lng());
+}
+
+bool areLikelyDuplicates(const Place &a, const DedupForm &formA, const Place &b, const DedupForm &formB)
+{
+    if (formA.name != formB.name)
+        return false;
+    if (!formA.address.isEmpty() && formA.address == formB.address)
+        return true;
+    const double distance = calculateDistanceMeters(a.lat(), a.lng(), b.lat(), b.lng());
+    return distance <= duplicatePlaceDistanceMeters; // false for NaN
+}
+
+// Stable insertion sort. The distance band makes the ranking comparison non-transitive, and
+// std::sort / std::stable_sort are undefined for such a comparison (they may even run off the range).
+// Insertion sort only ever looks at neighbours inside [0, i], moves each element left past those that
+// compare greater, and stops after n(n-1)/2 comparisons at most whatever the answers are. A search ranks
+// at most a few hundred places (maxYahooFeaturesPerReply per request), so the quadratic count of cheap
+// comparisons does not matter. Within a band the result depends on the input order, like any sort given
+// such a comparison.
+template<typename T, typename Compare> void insertionSort(QList<T> &items, Compare compare)
+{
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        T current = items[i];
+        qsizetype j = i;
+        while (j > 0 && compare(items[j - 1], current) > 0) {
+            items[j] = std::move(items[j - 1]);
+            --j;
+        }
+        items[j] = std::move(current);
+    }
+}
+
+// A place with what the ranking compares, computed once instead of at every comparison.
+struct RankedPlace
+{
+    Place place;
+    int queryScore = 0;
+    int buildingScore = 0;
+    double distance = 0.0;
+    int metadataScore = 0;
+};
 
 QString baseGroupKey(const Place &place)
 {
@@ -214,37 +290,30 @@ int baseLocationQueryScore(const Place &place, const QString &query)
 
 QString buildPlaceDedupKey(const Place &place)
 {
-    const QString name = normalizePlaceText(place.name());
-    const QString address = normalizePlaceAddress(place.address());
-    if (!address.isEmpty())
-        return name + u'|' + address;
-    return name + u'|' + fourDecimals(place.lat()) + u'|' + fourDecimals(place.lng());
+    return dedupKeyOf(place, dedupFormOf(place));
 }
 
 bool areLikelyDuplicatePlaces(const Place &a, const Place &b)
 {
-    if (normalizePlaceText(a.name()) != normalizePlaceText(b.name()))
-        return false;
-    const QString addressA = normalizePlaceAddress(a.address());
-    if (!addressA.isEmpty() && addressA == normalizePlaceAddress(b.address()))
-        return true;
-    const double distance = calculateDistanceMeters(a.lat(), a.lng(), b.lat(), b.lng());
-    return distance <= duplicatePlaceDistanceMeters; // false for NaN
+    return areLikelyDuplicates(a, dedupFormOf(a), b, dedupFormOf(b));
 }
 
 QList<Place> deduplicatePlaces(const QList<Place> &places)
 {
-    // Insertion-ordered map; a replacement keeps the slot of the place it replaces.
+    // Insertion-ordered map; a replacement keeps the slot of the place it replaces. Each place is
+    // normalised once: the comparisons below are pairwise.
     struct Entry
     {
         QString key;
         Place place;
+        DedupForm form;
     };
     QList<Entry> entries;
     for (const Place &current : places) {
+        DedupForm form = dedupFormOf(current);
         qsizetype slot = -1;
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (areLikelyDuplicatePlaces(entries[i].place, current)) {
+            if (areLikelyDuplicates(entries[i].place, entries[i].form, current, form)) {
                 slot = i;
                 break;
             }
@@ -252,7 +321,7 @@ QList<Place> deduplicatePlaces(const QList<Place> &places)
         if (slot < 0) {
             // Another place may already sit under the same key without being a likely duplicate (its
             // slot was taken over by a duplicate with another address): the key still decides.
-            const QString key = buildPlaceDedupKey(current);
+            const QString key = dedupKeyOf(current, form);
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 if (entries[i].key == key) {
                     slot = i;
@@ -260,12 +329,14 @@ QList<Place> deduplicatePlaces(const QList<Place> &places)
                 }
             }
             if (slot < 0) {
-                entries.append({key, current});
+                entries.append({key, current, std::move(form)});
                 continue;
             }
         }
-        if (isBetterDuplicate(entries[slot].place, current))
+        if (isBetterDuplicate(entries[slot].place, current)) {
             entries[slot].place = current;
+            entries[slot].form = std::move(form);
+        }
     }
     QList<Place> result;
     result.reserve(entries.size());
@@ -278,11 +349,7 @@ int compareDistance(const Place &a, const Place &b, const std::optional<BaseLoca
 {
     if (!baseLocation)
         return 0;
-    const double distanceA = distanceToBase(a, *baseLocation);
-    const double distanceB = distanceToBase(b, *baseLocation);
-    if (std::abs(distanceA - distanceB) <= placeDistanceBandMeters)
-        return 0;
-    return compareDistanceValues(distanceA, distanceB);
+    return compareBanded(distanceToBase(a, *baseLocation), distanceToBase(b, *baseLocation));
 }
 
 int comparePlaces(const Place &a, const Place &b, const std::optional<BaseLocation> &baseLocation,
@@ -304,30 +371,49 @@ int comparePlaces(const Place &a, const Place &b, const std::optional<BaseLocati
 
 QList<Place> sortPlaces(QList<Place> places, const std::function<int(const Place &, const Place &)> &compare)
 {
-    // Stable insertion sort. The distance band makes the ranking comparison non-transitive, and
-    // std::sort / std::stable_sort are undefined for such a comparison (they may even run off the range).
-    // Insertion sort only ever looks at neighbours inside [0, i], moves each element left past those that
-    // compare greater, and stops after n(n-1)/2 comparisons at most whatever the answers are. Lists hold
-    // at most 40 places, so the quadratic cost does not matter. Within a band the result depends on the
-    // input order, like any sort given such a comparison.
-    for (qsizetype i = 1; i < places.size(); ++i) {
-        Place current = places[i];
-        qsizetype j = i;
-        while (j > 0 && compare(places[j - 1], current) > 0) {
-            places[j] = std::move(places[j - 1]);
-            --j;
-        }
-        places[j] = std::move(current);
-    }
+    insertionSort(places, compare);
     return places;
 }
 
 QList<Place> rankPlaces(const std::optional<BaseLocation> &baseLocation, bool deduplicate,
                         const QList<Place> &places, SearchPurpose purpose, const QString &query)
 {
-    return sortPlaces(deduplicate ? deduplicatePlaces(places) : places, [&](const Place &a, const Place &b) {
-        return comparePlaces(a, b, baseLocation, purpose, query);
+    // The order of comparePlaces, with each place's scores and distance computed once.
+    QList<RankedPlace> ranked;
+    const QList<Place> candidates = deduplicate ? deduplicatePlaces(places) : places;
+    ranked.reserve(candidates.size());
+    for (const Place &place : candidates) {
+        RankedPlace entry{.place = place};
+        if (purpose == SearchPurpose::baseLocation) {
+            entry.queryScore = baseLocationQueryScore(place, query);
+            entry.buildingScore = baseLocationBuildingScore(place);
+        } else {
+            entry.distance = baseLocation ? distanceToBase(place, *baseLocation) : 0.0;
+            entry.metadataScore = placeMetadataScore(place);
+        }
+        ranked.append(std::move(entry));
+    }
+    insertionSort(ranked, [&](const RankedPlace &a, const RankedPlace &b) {
+        if (purpose == SearchPurpose::baseLocation) {
+            if (const int byQuery = b.queryScore - a.queryScore)
+                return byQuery;
+            if (const int byBuilding = b.buildingScore - a.buildingScore)
+                return byBuilding;
+            return compareNames(a.place, b.place);
+        }
+        if (baseLocation) {
+            if (const int byDistance = compareBanded(a.distance, b.distance))
+                return byDistance;
+        }
+        if (const int byMetadata = b.metadataScore - a.metadataScore)
+            return byMetadata;
+        return compareNames(a.place, b.place);
     });
+    QList<Place> result;
+    result.reserve(ranked.size());
+    for (RankedPlace &entry : ranked)
+        result.append(std::move(entry.place));
+    return result;
 }
 
 QList<Place> prependInferredBaseCandidate(const QString &query, const QList<Place> &rankedPlaces)

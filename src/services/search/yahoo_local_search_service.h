@@ -3,6 +3,7 @@
 #include "records/errors.h"
 #include "records/json.h"
 #include "services/search/place_search_service.h"
+#include "services/search/yahoo_reply.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -32,20 +33,15 @@ public:
     using Failure::Failure;
 };
 
-// The reply is not JSON, is not in the charset it declares, or a member read has the wrong kind.
-class YahooResponseFormatFailure : public JsonReadError
-{
-public:
-    using JsonReadError::JsonReadError;
-};
-
 // Where and how requests go. The defaults are the production settings; tests inject a loopback endpoint
 // and short limits.
 struct YahooTransportOptions
 {
     // Scheme, host and port of direct requests; the path is always the local search path.
     QUrl endpointBase = QUrl(QStringLiteral("https://map.yahooapis.jp"));
-    // A request that transfers no data for this long fails instead of hanging the search.
+    // The whole reply must have arrived by then, however slowly it drips: the search ends within it.
+    std::chrono::milliseconds deadline{15000};
+    // A request that transfers no data for this long fails before the deadline.
     std::chrono::milliseconds transferTimeout{15000};
     // A reply body beyond this size is aborted instead of being held in memory.
     qint64 maxReplyBytes = 4 * 1024 * 1024;
@@ -76,10 +72,8 @@ public:
     // The query texts to send: the trimmed query, and for base-location searches also the query without
     // white space when that differs.
     static QStringList queryVariants(const QString &query, SearchPurpose purpose);
-    // The place made from one element of "Feature"; fails with YahooResponseFormatFailure naming the
-    // member that has the wrong kind. `featureIndex` only serves the message.
+    // placeFromYahooFeature and firstYahooMap (yahoo_reply.h).
     static Place placeFromFeature(const Json &feature, const QString &queryVariant, qsizetype featureIndex);
-    // The first element of a list when it is an object, an object itself, otherwise an empty object.
     static Json firstMap(const Json &value);
 
     struct Settings
@@ -93,14 +87,5 @@ private:
     Settings m_settings;
     QPointer<QNetworkAccessManager> m_network;
 };
-
-// A coordinate as the shortest decimal text that reads back to the same double, with ".0" on integral
-// values ("35.0", "139.6941"); never in exponent form.
-QString formatYahooCoordinate(double value);
-
-// The text of a reply body decoded by the charset its Content-Type declares; JSON without a charset is
-// UTF-8, anything else without one (or with a charset this system cannot decode) Latin-1. Fails with
-// YahooResponseFormatFailure when the bytes are not valid in that charset.
-QString decodeYahooReplyText(const QByteArray &body, const QByteArray &contentType);
 
 } // namespace noonstride

@@ -1,6 +1,7 @@
 #include "services/signin/desktop_google_sign_in_client.h"
 
 #include "records/json.h"
+#include "services/http/http_client.h"
 #include "services/signin/id_token.h"
 #include "services/signin/loopback_redirect_receiver.h"
 #include "services/signin/transport_security.h"
@@ -10,11 +11,10 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <array>
-#include <qcoro/qcoronetworkreply.h>
 
 namespace noonstride {
 
@@ -23,6 +23,9 @@ namespace {
 using Kind = GoogleSignInErrorKind;
 
 const QString browserPageTitle = QStringLiteral("Noonstride");
+
+// A token endpoint's answer is a small JSON object (tokens of a few kilobytes at most).
+constexpr qint64 maxProviderReplyBytes = 256 * 1024;
 
 bool openInSystemBrowser(const QUrl &url)
 {
@@ -66,6 +69,31 @@ QUrl endpointSetting(const ConfigValues &values, const char *key, const QUrl &fa
                                     QStringLiteral("%1 must be an HTTPS URL.").arg(QString::fromLatin1(key)));
     }
     return url;
+}
+
+// "GOOGLE_ISSUER": one issuer or a comma-separated list; empty or absent keeps Google's.
+QStringList issuersSetting(const ConfigValues &values, const char *key)
+{
+    QStringList issuers;
+    const QStringList parts = values.value(QString::fromLatin1(key)).split(u',');
+    for (const QString &part : parts) {
+        const QString issuer = part.trimmed();
+        if (!issuer.isEmpty() && !issuers.contains(issuer)) {
+            issuers.append(issuer);
+        }
+    }
+    return issuers.isEmpty() ? googleIssuers() : issuers;
+}
+
+// (Built by functions: GCC 12 refuses string literals in brace lists inside a coroutine's co_await.)
+QByteArray formContentType()
+{
+    return QByteArrayLiteral("application/x-www-form-urlencoded");
+}
+
+HttpHeaders acceptJson()
+{
+    return {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
 }
 
 QByteArray formBody(const QList<std::pair<QString, QString>> &form)
@@ -135,6 +163,7 @@ DesktopGoogleSignInSettings DesktopGoogleSignInSettings::fromValues(const Config
         endpointSetting(values, authorizationEndpointKey, settings.authorizationEndpoint);
     settings.tokenEndpoint = endpointSetting(values, tokenEndpointKey, settings.tokenEndpoint);
     settings.revocationEndpoint = endpointSetting(values, revocationEndpointKey, settings.revocationEndpoint);
+    settings.issuers = issuersSetting(values, issuerKey);
     return settings;
 }
 
@@ -181,7 +210,7 @@ GoogleAccount DesktopGoogleSignInClient::accountFrom(const QString &idToken) con
 {
     return accountFromIdToken(idToken, IdTokenExpectations{
                                            .clientId = *m_clientId,
-                                           .issuers = googleIssuers(),
+                                           .issuers = m_settings.issuers,
                                            .nowSecondsSinceEpoch = QDateTime::currentSecsSinceEpoch(),
                                        });
 }
@@ -189,27 +218,27 @@ GoogleAccount DesktopGoogleSignInClient::accountFrom(const QString &idToken) con
 QCoro::Task<DesktopGoogleSignInClient::ProviderReply>
 DesktopGoogleSignInClient::postForm(QUrl endpoint, QList<std::pair<QString, QString>> form)
 {
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("Accept", "application/json");
     // Credentials go to the configured endpoint only, never on to wherever a redirect points.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(m_options.requestTimeout.count()));
-
-    QNetworkReply *reply = m_network.post(request, formBody(form));
-    co_await reply;
-    reply->deleteLater();
-
+    const HttpLimits limits{
+        .deadline = m_options.requestTimeout,
+        .maxBodyBytes = maxProviderReplyBytes,
+        .redirects = RedirectPolicy::none,
+    };
     ProviderReply result;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        result.transportError = reply->errorString();
+    HttpResponse response;
+    try {
+        response = co_await HttpClient(m_network).post(endpoint, formContentType(), formBody(form), limits,
+                                                       acceptJson());
+    } catch (const HttpFailure &failure) {
+        result.transportError = failure.message();
         co_return result;
     }
-    result.status = status.toInt();
-    const QByteArray body = reply->readAll();
-    result.body = Json::parse(body.begin(), body.end(), nullptr, false);
+    result.status = response.statusCode;
+    try {
+        result.body = parseReceivedJson(response.text().toStdString());
+    } catch (const HttpTextFailure &) {
+        result.body = Json(Json::value_t::discarded);
+    }
     co_return result;
 }
 
@@ -394,28 +423,72 @@ QCoro::Task<> DesktopGoogleSignInClient::attemptLightweightAuthentication()
 
 QCoro::Task<> DesktopGoogleSignInClient::signOut()
 {
+    // Forgotten here first: a program closed while the provider is still being asked must not sign the
+    // user back in at its next start.
+    QString token = m_refreshToken.isEmpty() ? m_accessToken : m_refreshToken;
+    m_refreshToken.clear();
+    m_accessToken.clear();
     if (m_clientId) {
         const QString key = refreshTokenKey();
-        QString token = m_refreshToken.isEmpty() ? m_accessToken : m_refreshToken;
         if (token.isEmpty()) {
             try {
                 token = (co_await m_secretStore.read(key)).value_or(QString());
             } catch (const std::exception &) {
             }
         }
-        if (!token.isEmpty()) {
-            // Best effort: the session ends on this machine whatever the provider answers.
-            const QList<std::pair<QString, QString>> form{{QStringLiteral("token"), token}};
-            co_await postForm(m_settings.revocationEndpoint, form);
-        }
         try {
             co_await m_secretStore.remove(key);
         } catch (const std::exception &) {
         }
     }
-    m_refreshToken.clear();
-    m_accessToken.clear();
+    const bool revoke = m_clientId.has_value() && !token.isEmpty();
     emit signedOut();
+    if (revoke) {
+        revokeInBackground(token);
+    }
+}
+
+namespace {
+
+// RFC 7009: the client authenticates as it does at the token endpoint; status 200 means revoked.
+QCoro::Task<bool> revokeToken(QPointer<QNetworkAccessManager> network, QUrl endpoint, QByteArray form,
+                              HttpLimits limits)
+{
+    if (!network) {
+        co_return false;
+    }
+    try {
+        const HttpResponse response =
+            co_await HttpClient(*network).post(endpoint, formContentType(), form, limits, acceptJson());
+        co_return response.statusCode == 200;
+    } catch (const HttpFailure &) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> reportRevocation(QPointer<DesktopGoogleSignInClient> client, QCoro::Task<bool> revocation)
+{
+    const bool revoked = co_await std::move(revocation);
+    if (client) {
+        emit client->revocationEnded(revoked);
+    }
+}
+
+} // namespace
+
+void DesktopGoogleSignInClient::revokeInBackground(QString token)
+{
+    QList<std::pair<QString, QString>> form{{QStringLiteral("token"), token}};
+    form.append(clientCredentials());
+    const HttpLimits limits{
+        .deadline = m_options.requestTimeout,
+        .maxBodyBytes = maxProviderReplyBytes,
+        .redirects = RedirectPolicy::none,
+    };
+    // Not awaited: it reports through revocationEnded, and nothing else depends on its answer.
+    QCoro::Task<> report = reportRevocation(
+        this, revokeToken(&m_network, m_settings.revocationEndpoint, formBody(form), limits));
+    Q_UNUSED(report);
 }
 
 } // namespace noonstride

@@ -2,8 +2,10 @@
 
 #include "services/config/local_config_service.h"
 #include "services/signin/google_sign_in_client.h"
+#include "services/signin/id_token.h"
 #include "services/signin/secret_store.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -20,6 +22,7 @@ struct DesktopGoogleSignInSettings
     static constexpr const char *authorizationEndpointKey = "GOOGLE_AUTHORIZATION_ENDPOINT";
     static constexpr const char *tokenEndpointKey = "GOOGLE_TOKEN_ENDPOINT";
     static constexpr const char *revocationEndpointKey = "GOOGLE_REVOCATION_ENDPOINT";
+    static constexpr const char *issuerKey = "GOOGLE_ISSUER";
 
     // Google's desktop clients send their secret to the token endpoint; Google does not treat it as
     // confidential for installed apps, so it may ship with the configuration.
@@ -27,8 +30,11 @@ struct DesktopGoogleSignInSettings
     QUrl authorizationEndpoint{QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")};
     QUrl tokenEndpoint{QStringLiteral("https://oauth2.googleapis.com/token")};
     QUrl revocationEndpoint{QStringLiteral("https://oauth2.googleapis.com/revoke")};
+    // The "iss" an ID token must carry: Google's two names unless the configuration names the provider's
+    // own (a comma-separated list), as any OpenID Connect provider other than Google needs.
+    QStringList issuers = googleIssuers();
 
-    // Empty or absent keys keep Google's endpoints. Fails with a GoogleSignInException of kind
+    // Empty or absent keys keep Google's endpoints and issuers. Fails with a GoogleSignInException of kind
     // providerConfigurationError for an endpoint that is not an absolute HTTPS (or loopback HTTP) URL.
     static DesktopGoogleSignInSettings fromValues(const ConfigValues &values);
 };
@@ -43,8 +49,8 @@ struct DesktopGoogleSignInOptions
     OpenUrl openUrl;
     // How long the interactive sign-in waits for the browser's answer before it ends as canceled.
     std::chrono::milliseconds answerTimeout = std::chrono::minutes(5);
-    // Transfer time-out of each request to the provider.
-    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
+    // Deadline of each request to the provider: its whole reply must have arrived by then.
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(15);
 };
 
 // The Google Sign-In client of the desktop: OAuth 2.0 authorization code flow with OpenID Connect for
@@ -81,11 +87,18 @@ public:
     // The key under which the refresh token of the initialised client is kept.
     QString refreshTokenKey() const;
 
+signals:
+    // The background revocation after a sign-out has ended: `revoked` is true only when the provider
+    // confirmed it (RFC 7009: status 200). A refused or failed revocation leaves the token valid at the
+    // provider; the sign-out on this machine has happened either way.
+    void revocationEnded(bool revoked);
+
 private:
     struct ProviderReply;
 
     QCoro::Task<GoogleAccount> runAuthorizationCodeFlow();
     QCoro::Task<ProviderReply> postForm(QUrl endpoint, QList<std::pair<QString, QString>> form);
+    void revokeInBackground(QString token);
     QList<std::pair<QString, QString>> clientCredentials() const;
     GoogleAccount accountFrom(const QString &idToken) const;
     QCoro::Task<> rememberRefreshToken(QString refreshToken);

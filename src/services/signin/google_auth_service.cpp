@@ -1,21 +1,18 @@
 #include "services/signin/google_auth_service.h"
 
 #include "records/json.h"
+#include "services/http/http_client.h"
 #include "services/signin/transport_security.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QStringDecoder>
-#include <qcoro/qcoronetworkreply.h>
 
 namespace noonstride {
 
 namespace {
 
-// Long enough for a slow backend, short enough that a dead one ends in a message.
-constexpr int exchangeTimeoutMs = 30'000;
+// The reply is a small JSON object; a session token and a user take a few kilobytes.
+constexpr qint64 maxExchangeReplyBytes = 256 * 1024;
 
 QString textOf(const std::exception &error)
 {
@@ -25,24 +22,6 @@ QString textOf(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// The reply body as UTF-8, decoded from the character set the reply declares (UTF-8 when none).
-std::string bodyAsUtf8(QNetworkReply &reply)
-{
-    const QByteArray body = reply.readAll();
-    const QString contentType = reply.header(QNetworkRequest::ContentTypeHeader).toString();
-    static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = charsetPattern.match(contentType);
-    if (match.hasMatch()) {
-        QStringDecoder decoder(match.captured(1).toLatin1().constData());
-        if (decoder.isValid() && decoder.name() != QLatin1String("UTF-8")) {
-            const QString text = decoder(body);
-            return text.toStdString();
-        }
-    }
-    return body.toStdString();
-}
-
 // Raised for a reply that cannot be read; its text follows "Backend sign-in failed: ".
 class UnreadableReply : public Failure
 {
@@ -50,9 +29,22 @@ public:
     using Failure::Failure;
 };
 
+// The reply body as text: by the charset it declares, UTF-8 (JSON's own) when it declares none.
+std::string replyText(const HttpResponse &response)
+{
+    try {
+        if (parseMediaType(response.contentType).charset) {
+            return response.text().toStdString();
+        }
+        return decodeHttpText(response.body, "application/json").toStdString();
+    } catch (const HttpTextFailure &failure) {
+        throw UnreadableReply(QStringLiteral("the reply is %1.").arg(failure.message()));
+    }
+}
+
 AuthenticatedUser userFromReply(const std::string &body, const GoogleAccount &account)
 {
-    const Json reply = Json::parse(body, nullptr, false);
+    const Json reply = parseReceivedJson(body);
     if (!reply.is_object()) {
         throw UnreadableReply(QStringLiteral("the reply is not a JSON object."));
     }
@@ -76,7 +68,14 @@ AuthenticatedUser userFromReply(const std::string &body, const GoogleAccount &ac
 
 GoogleAuthService::GoogleAuthService(LocalConfigService &configService, GoogleSignInClient &googleSignIn,
                                      QNetworkAccessManager &network, QObject *parent)
-    : QObject(parent), m_configService(configService), m_googleSignIn(googleSignIn), m_network(network)
+    : GoogleAuthService(configService, googleSignIn, network, Options(), parent)
+{
+}
+
+GoogleAuthService::GoogleAuthService(LocalConfigService &configService, GoogleSignInClient &googleSignIn,
+                                     QNetworkAccessManager &network, Options options, QObject *parent)
+    : QObject(parent), m_configService(configService), m_googleSignIn(googleSignIn), m_network(network),
+      m_options(options)
 {
 }
 
@@ -262,35 +261,40 @@ QCoro::Task<> GoogleAuthService::exchangeWithBackend(GoogleAccount account)
         co_return;
     }
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    // Only the backend's own answer counts: a redirect is a status other than 200, not a detour.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(exchangeTimeoutMs);
     Json body = Json::object();
     body["idToken"] = account.idToken->toStdString();
+    // Only the backend's own answer counts: a redirect is a status other than 200, not a detour.
+    const HttpLimits limits{
+        // Long enough for a slow backend, short enough that a dead or dripping one ends in a message.
+        .deadline = m_options.exchangeDeadline,
+        .maxBodyBytes = maxExchangeReplyBytes,
+        .redirects = RedirectPolicy::none,
+    };
 
     QPointer<GoogleAuthService> self(this);
-    QNetworkReply *reply = m_network.post(request, QByteArray::fromStdString(body.dump()));
-    co_await reply;
-    reply->deleteLater();
+    HttpResponse response;
+    std::optional<QString> transportFailure;
+    try {
+        response = co_await HttpClient(m_network).post(url, QByteArrayLiteral("application/json"),
+                                                       QByteArray::fromStdString(body.dump()), limits);
+    } catch (const HttpFailure &failure) {
+        transportFailure = failure.message();
+    }
     if (!self) {
         co_return;
     }
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (transportFailure) {
         // No connection or no answer in time: say so, but keep a user who is already signed in.
-        m_errorMessage = QStringLiteral("Backend sign-in failed: ") + reply->errorString();
+        m_errorMessage = QStringLiteral("Backend sign-in failed: ") + *transportFailure;
         notify();
         co_return;
     }
-    if (status.toInt() != 200) {
-        failExchange(QStringLiteral("Backend sign-in failed: ") + QString::number(status.toInt()));
+    if (response.statusCode != 200) {
+        failExchange(QStringLiteral("Backend sign-in failed: ") + QString::number(response.statusCode));
         co_return;
     }
     try {
-        m_currentUser = userFromReply(bodyAsUtf8(*reply), account);
+        m_currentUser = userFromReply(replyText(response), account);
         m_errorMessage.reset();
     } catch (const std::exception &error) {
         m_errorMessage = QStringLiteral("Backend sign-in failed: ") + textOf(error);

@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -42,8 +43,16 @@ class GoogleAuthService : public QObject
 public:
     static constexpr const char *authPath = "/auth/google";
 
+    struct Options
+    {
+        // The backend's whole reply must have arrived by then, however slowly it comes.
+        std::chrono::milliseconds exchangeDeadline = std::chrono::seconds(15);
+    };
+
     GoogleAuthService(LocalConfigService &configService, GoogleSignInClient &googleSignIn,
                       QNetworkAccessManager &network, QObject *parent = nullptr);
+    GoogleAuthService(LocalConfigService &configService, GoogleSignInClient &googleSignIn,
+                      QNetworkAccessManager &network, Options options, QObject *parent = nullptr);
 
     QCoro::Task<> initialize();
     QCoro::Task<> signIn();
@@ -94,6 +103,7 @@ private:
     LocalConfigService &m_configService;
     GoogleSignInClient &m_googleSignIn;
     QNetworkAccessManager &m_network;
+    Options m_options;
 
     std::optional<Subscription> m_authSubscription;
     QString m_apiBaseUrl;

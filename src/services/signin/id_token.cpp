@@ -25,7 +25,8 @@ Json decodePayload(const QString &idToken)
     if (!decoded) {
         throw invalidToken(QStringLiteral("its claims are not base64url."));
     }
-    Json claims = Json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
+    Json claims =
+        parseReceivedJson(std::string_view(decoded.decoded.constData(), std::size_t(decoded.decoded.size())));
     if (!claims.is_object()) {
         throw invalidToken(QStringLiteral("its claims are not a JSON object."));
     }

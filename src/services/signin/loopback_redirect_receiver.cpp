@@ -2,21 +2,22 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
 
 namespace noonstride {
 
-namespace {
+LoopbackRedirectReceiver::LoopbackRedirectReceiver(QObject *parent)
+    : LoopbackRedirectReceiver(Limits(), parent)
+{
+}
 
-// A redirect request line with its query stays far below this; anything larger is not ours.
-constexpr qsizetype maxRequestHeadBytes = 16 * 1024;
-
-} // namespace
-
-LoopbackRedirectReceiver::LoopbackRedirectReceiver(QObject *parent) : QObject(parent)
+LoopbackRedirectReceiver::LoopbackRedirectReceiver(Limits limits, QObject *parent)
+    : QObject(parent), m_limits(limits)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackRedirectReceiver::onNewConnection);
+    connect(&m_server, &QTcpServer::acceptError, this, &LoopbackRedirectReceiver::onAcceptError);
 }
 
 LoopbackRedirectReceiver::~LoopbackRedirectReceiver()
@@ -43,25 +44,78 @@ QString LoopbackRedirectReceiver::redirectUri() const
     return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
 }
 
+qsizetype LoopbackRedirectReceiver::openConnections() const
+{
+    qsizetype open = 0;
+    for (const QPointer<QTcpSocket> &socket : m_connections) {
+        open += socket ? 1 : 0;
+    }
+    return open;
+}
+
 void LoopbackRedirectReceiver::close()
 {
     m_server.close();
-    const auto sockets = m_server.findChildren<QTcpSocket *>();
-    for (QTcpSocket *socket : sockets) {
-        if (socket != m_answeredSocket) {
+    const auto connections = std::exchange(m_connections, {});
+    for (const QPointer<QTcpSocket> &socket : connections) {
+        if (socket && socket != m_answeredSocket) {
             socket->abort();
             socket->deleteLater();
         }
     }
 }
 
+void LoopbackRedirectReceiver::dropOldestConnection()
+{
+    m_connections.removeAll(nullptr);
+    for (qsizetype i = 0; i < m_connections.size(); ++i) {
+        QTcpSocket *socket = m_connections[i];
+        // The connection that brought the answer waits for its page; any other may go.
+        if (socket == m_answeredSocket) {
+            continue;
+        }
+        m_connections.removeAt(i);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+}
+
 void LoopbackRedirectReceiver::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        // Sockets stay children of the server so that close() can find them.
+        m_connections.removeAll(nullptr);
+        while (m_connections.size() >= m_limits.maximumConnections) {
+            dropOldestConnection();
+        }
+        m_connections.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // However far it got, a connection is gone after the time-out (except the one that brought the
+        // answer, which answerBrowser closes).
+        QTimer::singleShot(m_limits.connectionTimeout, socket, [self = QPointer(this), socket] {
+            if (self) {
+                if (socket == self->m_answeredSocket) {
+                    return;
+                }
+                self->m_connections.removeAll(socket);
+            }
+            socket->abort();
+            socket->deleteLater();
+        });
     }
+}
+
+void LoopbackRedirectReceiver::onAcceptError()
+{
+    // Qt stops accepting after a failed accept (EMFILE at the descriptor limit, ENFILE, ENOMEM). An
+    // open connection freed now gives the next accept a descriptor; listening goes on in a moment.
+    dropOldestConnection();
+    QTimer::singleShot(m_limits.acceptRetryDelay, this, [this] {
+        if (m_server.isListening()) {
+            m_server.resumeAccepting();
+        }
+    });
 }
 
 void LoopbackRedirectReceiver::onReadyRead(QTcpSocket *socket)
@@ -70,29 +124,25 @@ void LoopbackRedirectReceiver::onReadyRead(QTcpSocket *socket)
         socket->readAll();
         return;
     }
-    // Only the request line matters; wait until the whole head has arrived.
-    const QByteArray head = socket->peek(maxRequestHeadBytes + 1);
-    if (!head.contains("\r\n\r\n")) {
-        if (head.size() > maxRequestHeadBytes) {
-            socket->abort();
-        }
+    const RedirectRequestHead head = parseRedirectRequestHead(socket->peek(maxRedirectRequestHeadBytes + 1));
+    if (head.status == RedirectRequestHead::Status::incomplete) {
+        return;
+    }
+    if (head.status == RedirectRequestHead::Status::tooLarge) {
+        m_connections.removeAll(socket);
+        socket->abort();
+        socket->deleteLater();
         return;
     }
     socket->setProperty("noonstride_handled", true);
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    const QUrl target = requestLine.size() == 3 ? QUrl::fromEncoded(requestLine[1]) : QUrl();
-    const QUrlQuery query(target);
-    const bool isAnswer =
-        requestLine.value(0) == "GET" && target.path() == QLatin1String("/") &&
-        (query.hasQueryItem(QStringLiteral("code")) || query.hasQueryItem(QStringLiteral("error")));
-    if (!isAnswer || !m_server.isListening()) {
+    if (!head.isAnswer || !m_server.isListening()) {
         respond(socket, "404 Not Found", "text/plain; charset=utf-8", "Not found\n");
         return;
     }
     m_answeredSocket = socket;
-    m_answer = query;
+    m_answer = head.query;
     m_server.close();
-    emit redirectReceived(query);
+    emit redirectReceived(head.query);
 }
 
 QCoro::Task<std::optional<QUrlQuery>>
@@ -117,6 +167,7 @@ void LoopbackRedirectReceiver::answerBrowser(const QString &title, const QString
     // The page must reach the browser even when this receiver goes away right after answering.
     QTcpSocket *socket = m_answeredSocket;
     m_answeredSocket = nullptr;
+    m_connections.removeAll(socket);
     socket->setParent(nullptr);
     respond(socket, "200 OK", "text/html; charset=utf-8", page.toUtf8());
 }

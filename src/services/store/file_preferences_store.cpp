@@ -1,16 +1,14 @@
 #include "file_preferences_store.h"
 
+#include "services/store/durable_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace noonstride {
 namespace {
@@ -56,37 +54,8 @@ private:
     int m_fd;
 };
 
-// Writes every byte of `pieces` to `fd`, in order, continuing after partial writes and interruptions.
-// Returns 0, or the errno of the failure.
-int writeAll(int fd, const QList<QByteArray> &pieces)
-{
-    std::vector<iovec> buffers;
-    buffers.reserve(std::size_t(pieces.size()));
-    for (const QByteArray &piece : pieces) {
-        if (!piece.isEmpty())
-            buffers.push_back({const_cast<char *>(piece.constData()), std::size_t(piece.size())});
-    }
-    std::size_t next = 0;
-    while (next < buffers.size()) {
-        const int count = int(std::min<std::size_t>(IOV_MAX, buffers.size() - next));
-        const ssize_t written = ::writev(fd, buffers.data() + next, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        // Skips what was written: whole buffers, then the start of a partly written one.
-        auto left = std::size_t(written);
-        while (left > 0 && left >= buffers[next].iov_len) {
-            left -= buffers[next].iov_len;
-            ++next;
-        }
-        if (left > 0) {
-            buffers[next].iov_base = static_cast<char *>(buffers[next].iov_base) + left;
-            buffers[next].iov_len -= left;
-        }
-    }
-    return 0;
-}
+// The file name of a key's value (and, followed by ".XXXXXX", of its temporary files).
+const QString keyFileNamePattern = QStringLiteral("[a-z0-9_]+\\.json");
 
 } // namespace
 
@@ -103,23 +72,27 @@ QString FilePreferencesStore::filePath(const QString &key) const
 
 QCoro::Task<std::optional<QByteArray>> FilePreferencesStore::readText(QString key)
 {
+    removeLeftoversOnce();
     co_return read(key);
 }
 
 QCoro::Task<> FilePreferencesStore::writeText(QString key, QByteArray text)
 {
+    removeLeftoversOnce();
     write(key, {text});
     co_return;
 }
 
 QCoro::Task<> FilePreferencesStore::writeTextPieces(QString key, QList<QByteArray> pieces)
 {
+    removeLeftoversOnce();
     write(key, pieces);
     co_return;
 }
 
 QCoro::Task<> FilePreferencesStore::remove(QString key)
 {
+    removeLeftoversOnce();
     removeFile(key);
     co_return;
 }
@@ -148,25 +121,20 @@ void FilePreferencesStore::write(const QString &key, const QList<QByteArray> &pi
 {
     const QString path = filePath(key);
     createDirectory();
+    try {
+        writeFileDurably(path, pieces, ExistingFile::replace);
+    } catch (const DurableWriteError &error) {
+        fail(error.step(), std::strcmp(error.step(), "sync the directory") == 0 ? m_directory : path,
+             error.reason());
+    }
+}
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail("write", path, file.errorString());
-    // Written and synced through the descriptor: QSaveFile reports a failed write without the system's
-    // reason, and ignores a failed sync. The new content must be on disk before it replaces the old.
-    if (const int error = writeAll(file.handle(), pieces); error != 0) {
-        const QString reason = systemError(error);
-        file.cancelWriting();
-        fail("write", path, reason);
-    }
-    if (::fsync(file.handle()) != 0) {
-        const QString reason = systemError(errno);
-        file.cancelWriting();
-        fail("write", path, reason);
-    }
-    if (!file.commit())
-        fail("commit", path, file.errorString());
-    syncDirectory();
+void FilePreferencesStore::removeLeftoversOnce() const
+{
+    if (m_leftoversRemoved)
+        return;
+    m_leftoversRemoved = true;
+    removeStaleTemporaryFiles(m_directory, keyFileNamePattern);
 }
 
 void FilePreferencesStore::removeFile(const QString &key) const
@@ -191,13 +159,12 @@ void FilePreferencesStore::createDirectory() const
 
 void FilePreferencesStore::syncDirectory() const
 {
-    // Makes the rename or removal itself durable.
-    const FileDescriptor fd(
-        ::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
-        fail("sync the directory", m_directory, systemError(errno));
-    if (::fsync(fd.get()) != 0)
-        fail("sync the directory", m_directory, systemError(errno));
+    // Makes the removal itself durable.
+    try {
+        noonstride::syncDirectory(m_directory);
+    } catch (const DurableWriteError &error) {
+        fail(error.step(), m_directory, error.reason());
+    }
 }
 
 } // namespace noonstride

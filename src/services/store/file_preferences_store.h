@@ -8,7 +8,9 @@ namespace noonstride {
 // The application hands in QStandardPaths::AppConfigLocation + "/preferences".
 //
 // A write goes to a temporary file that is flushed to disk and renamed over the old one, and the
-// directory is then synced, so a crash or a full disk leaves either the old or the new value. Keys are
+// directory is then synced, so a crash or a full disk leaves either the old or the new value
+// (writeFileDurably). The temporary files a killed process left behind ("<key>.json.XXXXXX") are removed
+// the first time the store is used, except those another live process is still writing. Keys are
 // limited to lower-case letters, digits and "_" so that a key can never name another path.
 class FilePreferencesStore : public PreferencesStore
 {
@@ -32,8 +34,10 @@ private:
     void removeFile(const QString &key) const;
     void createDirectory() const;
     void syncDirectory() const;
+    void removeLeftoversOnce() const;
 
     QString m_directory;
+    mutable bool m_leftoversRemoved = false;
 };
 
 } // namespace noonstride

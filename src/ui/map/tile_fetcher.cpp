@@ -2,6 +2,7 @@
 
 #include "tile_source.h"
 
+#include <QBuffer>
 #include <QFuture>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -14,30 +15,38 @@
 namespace noonstride {
 namespace {
 
-QImage decodeTile(const QByteArray &bytes)
+// A null image for bytes that are no image, or one larger than a tile may be: its size is read from the
+// header before anything is allocated for its pixels.
+QImage decodeTile(const QByteArray &bytes, int maximumSide)
 {
-    QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        return image;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maximumSide || size.height() > maximumSide)
+        return {};
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > maximumSide || image.height() > maximumSide)
+        return {};
     // The format the scene graph uploads without another conversion.
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-bool isPermanentFailure(QNetworkReply *reply)
+bool isPermanentStatus(int status)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // 408 and 429 say "later", not "never".
     return status >= 400 && status < 500 && status != 408 && status != 429;
 }
 
 // Decoding a PNG takes a few milliseconds: on the UI thread it would stall panning.
-QFuture<QImage> decodeInPool(QByteArray bytes)
+QFuture<QImage> decodeInPool(QByteArray bytes, int maximumSide)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
-        promise->addResult(decodeTile(bytes));
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), maximumSide] {
+        promise->addResult(decodeTile(bytes, maximumSide));
         promise->finish();
     });
     return future;
@@ -121,27 +130,46 @@ void TileFetcher::start(TileKey key, QNetworkAccessManager &network)
     const bool retry = m_retries.contains(key);
     QNetworkReply *reply = network.get(m_source->tileRequest(key, retry));
     m_inFlight.insert(key, reply);
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
+    const std::shared_ptr<WatchedReply> watched = watchReply(reply, m_source->requestLimits());
+    connect(reply, &QNetworkReply::finished, this,
+            [this, key, reply, watched] { finished(key, reply, *watched); });
 }
 
-void TileFetcher::finished(TileKey key, QNetworkReply *reply)
+void TileFetcher::finished(TileKey key, QNetworkReply *reply, WatchedReply &watched)
 {
     reply->deleteLater();
     if (m_inFlight.value(key) != reply)
         return;
     m_inFlight.remove(key);
 
-    if (reply->error() != QNetworkReply::NoError) {
-        failed(key, isPermanentFailure(reply));
+    HttpResponse response;
+    try {
+        response = finishWatchedReply(*reply, watched, m_source->requestLimits());
+    } catch (const HttpTooLargeFailure &) {
+        failed(key, true);
+        pump();
+        return;
+    } catch (const HttpRedirectRefused &) {
+        failed(key, true);
+        pump();
+        return;
+    } catch (const HttpFailure &) {
+        failed(key, false);
+        pump();
+        return;
+    }
+    if (response.statusCode != 200) {
+        failed(key, isPermanentStatus(response.statusCode));
         pump();
         return;
     }
     m_decoding.insert(key);
-    decodeInPool(reply->readAll()).then(this, [this, key, source = m_source](const QImage &image) {
-        // A result for a source that has since been replaced is dropped.
-        if (source == m_source)
-            decoded(key, image);
-    });
+    decodeInPool(std::move(response.body), m_source->options().maximumTileSide)
+        .then(this, [this, key, source = m_source](const QImage &image) {
+            // A result for a source that has since been replaced is dropped.
+            if (source == m_source)
+                decoded(key, image);
+        });
     pump();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/http/http_client.h"
 #include "web_mercator.h"
 
 #include <QElapsedTimer>
@@ -19,8 +20,10 @@ class TileSource;
 
 // Fetches the tiles one map needs: only those it is told are wanted, nearest first, a few at a time.
 // Requests for tiles that are no longer wanted are aborted; failed ones are retried after a doubling
-// wait, a few times. Decoding runs on a worker thread and the result comes back to this thread, where it
-// goes into the source's shared memory cache.
+// wait, a few times. Every request has the source's deadline and size cap and follows redirects only to
+// the same host over HTTPS (a tile too large or redirected elsewhere is given up on). Decoding runs on a
+// worker thread, only for images of tile size, and the result comes back to this thread, where it goes
+// into the source's shared memory cache.
 class TileFetcher : public QObject
 {
     Q_OBJECT
@@ -54,7 +57,7 @@ private:
 
     void pump();
     void start(TileKey key, QNetworkAccessManager &network);
-    void finished(TileKey key, QNetworkReply *reply);
+    void finished(TileKey key, QNetworkReply *reply, WatchedReply &watched);
     void decoded(TileKey key, const QImage &image);
     void failed(TileKey key, bool permanent);
     void abortAll();

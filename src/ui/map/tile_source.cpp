@@ -49,9 +49,17 @@ QNetworkRequest TileSource::tileRequest(TileKey key, bool retry) const
     // (AlwaysNetwork) would send no-cache headers, which the tile servers forbid.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          retry ? QNetworkRequest::PreferCache : QNetworkRequest::PreferNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
+    applyHttpLimits(request, requestLimits());
     return request;
+}
+
+HttpLimits TileSource::requestLimits() const
+{
+    return HttpLimits{
+        .deadline = m_options.requestDeadline,
+        .maxBodyBytes = m_options.maximumTileBytes,
+        .redirects = RedirectPolicy::sameHostHttps,
+    };
 }
 
 QImage TileSource::image(TileKey key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/http/http_client.h"
 #include "web_mercator.h"
 
 #include <QByteArray>
@@ -46,6 +47,13 @@ public:
         std::chrono::milliseconds firstRetryDelay{1000};
         // Decoded tiles kept in memory for all maps together.
         qint64 memoryCacheBytes = 96LL * 1024 * 1024;
+        // A tile's whole reply must have arrived by then; a server that drips is given up on.
+        std::chrono::milliseconds requestDeadline{15000};
+        // A raster tile is a few tens of kilobytes; a body beyond this is no tile.
+        qint64 maximumTileBytes = 1024 * 1024;
+        // Tiles are 256 (or 512) pixels square; an image declaring more is not decoded, which bounds what
+        // the decoder allocates for bytes from the network.
+        int maximumTileSide = 1024;
     };
 
     // `network` outlives the source. Its disk cache serves every GET it makes, so the application gives
@@ -67,6 +75,8 @@ public:
     QUrl tileUrl(TileKey key) const;
     // `retry`: an expired copy in the disk cache is better than nothing when the server just failed.
     QNetworkRequest tileRequest(TileKey key, bool retry) const;
+    // Deadline and size cap of a tile request; redirects only to the same host over HTTPS.
+    HttpLimits requestLimits() const;
 
     // A decoded tile, or a null image when it is not in memory.
     QImage image(TileKey key) const;
