@@ -41,12 +41,16 @@ QCoro::Task<> saveForever(NoonstrideController &controller)
 {
     co_await controller.load();
     report(QStringLiteral("ready %1").arg(controller.recordCount()).toUtf8().constData());
-    if (!controller.hasBaseLocation())
-        co_await controller.saveBaseLocation({.name = QStringLiteral("本社"),
-                                              .lat = 35.68968,
-                                              .lng = 139.69173,
-                                              .floorNumber = 12,
-                                              .entryFloorNumber = 1});
+    // Arguments are built into named values before they are awaited: g++ 12 destroys a braced aggregate
+    // temporary in a co_await expression at the wrong address.
+    if (!controller.hasBaseLocation()) {
+        BaseLocationInput base{.name = QStringLiteral("本社"),
+                               .lat = 35.68968,
+                               .lng = 139.69173,
+                               .floorNumber = 12,
+                               .entryFloorNumber = 1};
+        co_await controller.saveBaseLocation(std::move(base));
+    }
     for (qint64 n = 0;; ++n) {
         const QString id = QStringLiteral("manual-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
         const Place place({.id = id,
@@ -58,18 +62,19 @@ QCoro::Task<> saveForever(NoonstrideController &controller)
                            .address = QStringLiteral("東京都新宿区西新宿2-8-1"),
                            .floorLabel = QStringLiteral("B1"),
                            .floorNumber = -1});
-        co_await controller.saveRecord(
-            {.place = place,
-             .visitedAt = PreciseDateTime::fromDateTime(QDate(2026, 1, 5), 12, 0, 0, 0),
-             .timeLimitMinutes = 60,
-             .menu = QStringLiteral("日替わり")});
+        LunchRecordInput record{.place = place,
+                                .visitedAt = PreciseDateTime::fromDateTime(QDate(2026, 1, 5), 12, 0, 0, 0),
+                                .timeLimitMinutes = 60,
+                                .menu = QStringLiteral("日替わり")};
+        co_await controller.saveRecord(std::move(record));
         report(("saved " + controller.records().first().id().toStdString()).c_str());
         if (n % 10 == 9) {
-            co_await controller.saveBaseLocation({.name = QStringLiteral("本社"),
-                                                  .lat = 35.68968,
-                                                  .lng = 139.69173,
-                                                  .floorNumber = 12 + n % 3,
-                                                  .entryFloorNumber = 1});
+            BaseLocationInput moved{.name = QStringLiteral("本社"),
+                                    .lat = 35.68968,
+                                    .lng = 139.69173,
+                                    .floorNumber = 12 + n % 3,
+                                    .entryFloorNumber = 1};
+            co_await controller.saveBaseLocation(std::move(moved));
             report("moved the base");
         }
     }

@@ -58,7 +58,7 @@ TEST(CrashDrill, EveryReportedSaveSurvivesASigkillAndNothingIsLeftOver)
     for (int run = 0; run < kills; ++run) {
         SCOPED_TRACE(QStringLiteral("run %1 of seed %2").arg(run).arg(seed).toStdString());
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QStringLiteral(NOONSTRIDE_DRILL_CHILD), {preferences, data});
         ASSERT_TRUE(child.waitForStarted(10000));
         QByteArray output;
@@ -71,6 +71,9 @@ TEST(CrashDrill, EveryReportedSaveSurvivesASigkillAndNothingIsLeftOver)
         ASSERT_TRUE(child.waitForFinished(10000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         output += child.readAllStandardOutput();
+        // Killed, not failed on its own: a child that aborted (a heap check, an assertion) says so here.
+        const QByteArray errors = child.readAllStandardError();
+        EXPECT_TRUE(errors.isEmpty()) << "the child reported: " << errors.toStdString();
 
         int savesThisRun = 0;
         for (const QString &line : completeLines(output)) {

@@ -242,6 +242,25 @@ TEST_F(ShellScreensTest, NarrowWindowUsesTheBottomBarAndWideOneTheRail)
     }
 }
 
+// Choosing a destination never moves the body: the rail keeps its width whichever label is bold, and
+// every destination's icon takes the colour of its label.
+TEST_F(ShellScreensTest, RailKeepsItsWidthAndIconsFollowTheSelection)
+{
+    ShellScene &s = startSignedIn({.width = 1300});
+    QQuickItem *area = s.find(QStringLiteral("tabBodyArea"));
+    const double bodyLeft = area->mapToScene(QPointF(0, 0)).x();
+    for (const char *label : {"Register", "Map", "Records", "Base"}) {
+        SCOPED_TRACE(label);
+        s.clickNamed(QStringLiteral("rail_") + QLatin1String(label));
+        EXPECT_DOUBLE_EQ(area->mapToScene(QPointF(0, 0)).x(), bodyLeft);
+        for (const char *other : {"Base", "Register", "Map", "Records"}) {
+            QQuickItem *destination = s.find(QStringLiteral("rail_") + QLatin1String(other));
+            const QColor expected(std::string(label) == other ? QStringLiteral("#0F766E") : QStringLiteral("#5F5A50"));
+            EXPECT_EQ(destination->property("tint").value<QColor>(), expected) << other;
+        }
+    }
+}
+
 TEST_F(ShellScreensTest, WideBodyIsCentredAndAtMost1280Wide)
 {
     ShellScene &s = startSignedIn({.width = 1300, .height = 850});
