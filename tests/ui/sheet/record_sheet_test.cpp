@@ -137,8 +137,9 @@ TEST_F(RecordSheetTest, SectionsKeepTheirFieldsWhileClosed)
     // The elevator switch hides the ride count, which is still saved.
     s.click(s.find(QStringLiteral("switchControl"), s.find(QStringLiteral("elevatorSwitch"))));
     EXPECT_FALSE(s.find(QStringLiteral("rideCountField"))->isVisible());
-    s.clickNamed(QStringLiteral("chip_1"));
-    EXPECT_TRUE(s.find(QStringLiteral("chip_1"))->property("selected").toBool());
+    QQuickItem *takeout = s.find(QStringLiteral("chip_1"), s.find(QStringLiteral("dineTypeChips")));
+    s.click(takeout);
+    EXPECT_TRUE(takeout->property("selected").toBool());
     s.click(s.find(QStringLiteral("sectionHeader"), s.find(QStringLiteral("visitDetailsSection"))));
     s.type(QStringLiteral("priceField"), QStringLiteral("千円"));
     s.clickNamed(QStringLiteral("saveButton"));

@@ -104,9 +104,15 @@ TEST_F(RegisterDebugTest, DebugSheetShowsThePrettyPrintedPayload)
     RegisterScene &s = open(islandTower());
     searchWithYahoo(s);
     s.click(s.find(QStringLiteral("checkControl"), s.find(QStringLiteral("debugCheck"))));
-    const Place candidate = s.data.controller.searchResults()[1];
+    const QList<Place> results = s.data.controller.searchResults();
+    const auto curry = std::find_if(results.cbegin(), results.cend(), [](const Place &place) {
+        return place.providerPlaceId() == QLatin1String("hK9s2YcR4kZ");
+    });
+    ASSERT_NE(curry, results.cend());
+    const Place candidate = *curry;
+    const int row = int(curry - results.cbegin());
 
-    s.click(s.find(QStringLiteral("debugButton"), s.find(QStringLiteral("candidateTile_1"))));
+    s.click(s.find(QStringLiteral("debugButton"), s.find(QStringLiteral("candidateTile_%1").arg(row))));
     ASSERT_TRUE(s.waitOpened(s.debugSheet()));
     EXPECT_EQ(s.find(QStringLiteral("debugSheetTitle"))->property("text").toString(), candidate.name());
     EXPECT_EQ(s.findVisibleText(QStringLiteral("Yahoo candidate debug")).size(), 1);

@@ -60,11 +60,14 @@ public:
         settle();
     }
 
-    // The text input of a FormField, found by the field's object name.
+    // The text input of a FormField (one line or several), found by the field's object name.
     QQuickItem *input(const QString &field) const
     {
         QQuickItem *box = find(field);
-        return box ? find(QStringLiteral("fieldInput"), box) : nullptr;
+        if (!box)
+            return nullptr;
+        QQuickItem *line = find(QStringLiteral("fieldInput"), box);
+        return line && line->isVisible() ? line : find(QStringLiteral("fieldInputArea"), box);
     }
     // Clicks into the field, replaces its text by typing, like a user.
     void type(const QString &field, const QString &text)
@@ -74,7 +77,8 @@ public:
         click(editor);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_Backspace);
-        QTest::keyClicks(&view, text);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, &view, Qt::Key_unknown, QString(c), Qt::NoModifier);
         settle();
     }
     QString textOf(const QString &field) const
@@ -139,6 +143,23 @@ public:
         QQuickItem *bar = find(QStringLiteral("transientMessage"));
         QQuickItem *text = find(QStringLiteral("transientMessageText"));
         return bar && text && bar->property("shown").toBool() ? text->property("text").toString() : QString();
+    }
+
+    // A click like the base scene's, after scrolling the item into the window when it lies outside (the
+    // tab and the sheet scroll).
+    void click(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!QRectF(0, 0, view.width(), view.height()).contains(shown.center()))
+            scrollTo(item, (view.height() - item->height()) / 2);
+        ShellScene::click(item);
+    }
+    void clickNamed(const QString &name)
+    {
+        QQuickItem *item = find(name);
+        ASSERT_NE(item, nullptr) << "no item " << name.toStdString();
+        click(item);
     }
 
     // Scrolls the flickable holding `item` so that the item's top sits `margin` below the view's top.
