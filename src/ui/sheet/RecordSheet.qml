@@ -53,15 +53,21 @@ ModalSheet {
                     timePicker.ask(hour, minute)
                 }
             }
+            // The keyboard comes back to the visit time button once the pickers are done.
             DatePicker {
                 id: datePicker
                 onPicked: (year, month, day) => form.pickers.answerDate(year, month, day)
                 onDismissed: form.pickers.dismissDate()
+                onClosed: {
+                    if (!timePicker.visible)
+                        visitTimeButton.forceActiveFocus()
+                }
             }
             TimePicker {
                 id: timePicker
                 onPicked: (hour, minute) => form.pickers.answerTime(hour, minute)
                 onDismissed: form.pickers.dismissTime()
+                onClosed: visitTimeButton.forceActiveFocus()
             }
 
             ColumnLayout {
@@ -246,6 +252,7 @@ ModalSheet {
                         onEdited: text => form.timeLimit = text
                     }
                     AppButton {
+                        id: visitTimeButton
                         objectName: "visitTimeButton"
                         kind: "outlined"
                         iconName: "calendar"
@@ -327,6 +334,11 @@ ModalSheet {
                 RecordSaveBar {
                     objectName: "recordSaveBar"
                     Layout.fillWidth: true
+                    // The failure's message pushes the bar down: it stays in view.
+                    onYChanged: {
+                        if (form.saveError.length > 0)
+                            sheet.ensureVisible(this, 20)
+                    }
                     canSubmit: form.canSubmit
                     isSaving: form.isSaving
                     text: form.saveBarText

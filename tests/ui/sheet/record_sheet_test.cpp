@@ -78,6 +78,8 @@ TEST_F(RecordSheetTest, DismissedPickersLeaveTheVisitTime)
     EXPECT_FALSE(timePicker->property("visible").toBool());
     EXPECT_TRUE(s.isOpen(s.recordSheet()));
     EXPECT_EQ(visitTimeLabel(), start);
+    // The keyboard is back on the button that opened the picker.
+    EXPECT_EQ(focusedControl(), QStringLiteral("visitTimeButton"));
 
     // A day picked, then the time picker cancelled.
     s.clickNamed(QStringLiteral("visitTimeButton"));
@@ -211,6 +213,11 @@ TEST_F(RecordSheetTest, AStoreFailureKeepsTheSheetAndTheNextSaveStoresOnce)
               QStringLiteral("保存に失敗しました: disk full while writing records"));
     EXPECT_TRUE(s.isOpen(s.recordSheet()));
     EXPECT_TRUE(s.data.storedRecords().isEmpty());
+    // The message pushed the save bar down; it is still in view.
+    QQuickItem *save = s.find(QStringLiteral("saveButton"));
+    const QRectF shown = save->mapRectToScene(QRectF(0, 0, save->width(), save->height()));
+    EXPECT_LE(shown.bottom(), s.view.height());
+    EXPECT_GE(error->mapToScene(QPointF(0, 0)).y(), 0);
 
     s.clickNamed(QStringLiteral("saveButton"));
     ASSERT_TRUE(s.waitClosed(s.recordSheet()));

@@ -48,8 +48,10 @@ Rectangle {
             spacing: 8
             Repeater {
                 model: tile.tags
+                // One height for every tag, whichever font its text falls back to.
                 delegate: Tag {
                     required property string modelData
+                    height: 30
                     label: modelData
                 }
             }

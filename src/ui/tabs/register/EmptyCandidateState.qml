@@ -51,7 +51,9 @@ ColumnLayout {
         }
         AppButton {
             objectName: "buildingSearchButton"
+            // Centred on the field's box, which ends the field.
             Layout.alignment: Qt.AlignBottom
+            Layout.bottomMargin: 4
             kind: "filled"
             text: "建物検索"
             enabled: !empty.tabState.isSearchingBuildings

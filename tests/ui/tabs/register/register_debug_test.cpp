@@ -147,7 +147,8 @@ TEST_F(RegisterDebugTest, Screenshots)
     for (const Layout layout : {Layout{"wide", 1300}, Layout{"narrow", 1000}}) {
         SCOPED_TRACE(layout.name);
         scene = std::make_unique<RegisterScene>();
-        scene->startOnRegisterTab(islandTower(), layout.width, 900);
+        scene->startOnRegisterTab(islandTower(), layout.width, 900, {}, {},
+                                  QStringLiteral("PLACE_SEARCH_PROVIDER=yahoo\nYAHOO_API_KEY=k\n"));
         RegisterScene &s = *scene;
         const auto shoot = [&](const QString &name) {
             QTest::qWait(450); // sheets, pickers and dots finish their animations
@@ -162,7 +163,9 @@ TEST_F(RegisterDebugTest, Screenshots)
         s.scrollTo(s.find(QStringLiteral("candidatesCard")));
         shoot(QStringLiteral("candidates"));
         s.scrollTo(s.find(QStringLiteral("radarCard")));
-        shoot(QStringLiteral("radar-map"));
+        shoot(QStringLiteral("radar"));
+        s.scrollTo(s.find(QStringLiteral("candidateMapCard")));
+        shoot(QStringLiteral("map"));
 
         s.click(s.find(QStringLiteral("debugButton"), s.find(QStringLiteral("candidateTile_0"))));
         ASSERT_TRUE(s.waitOpened(s.debugSheet()));
@@ -196,6 +199,20 @@ TEST_F(RegisterDebugTest, Screenshots)
         s.clickNamed(QStringLiteral("visitTimeButton"));
         shoot(QStringLiteral("date-picker"));
         s.key(Qt::Key_Escape);
+        ASSERT_TRUE(s.waitClosed(s.tab()->findChild<QObject *>(QStringLiteral("datePicker"))));
+        s.key(Qt::Key_Escape);
+        ASSERT_TRUE(s.waitClosed(s.recordSheet()));
+
+        // A save that the store refuses: the reason in red above the save bar, the sheet kept.
+        s.clickNamed(QStringLiteral("manualEntryButton"));
+        ASSERT_TRUE(s.waitOpened(s.recordSheet()));
+        s.type(QStringLiteral("nameField"), QStringLiteral("麺屋 翔 新宿本店"));
+        s.type(QStringLiteral("latitudeField"), QStringLiteral("35.6965"));
+        s.type(QStringLiteral("longitudeField"), QStringLiteral("139.6950"));
+        s.data.store.failNextWrite(QStringLiteral("places"));
+        s.clickNamed(QStringLiteral("saveButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.find(QStringLiteral("saveError"))->isVisible(); }, sceneWaitMs));
+        shoot(QStringLiteral("sheet-save-failed"));
         s.key(Qt::Key_Escape);
         ASSERT_TRUE(s.waitClosed(s.recordSheet()));
 

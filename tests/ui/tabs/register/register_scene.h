@@ -19,13 +19,15 @@ class RegisterScene : public ShellScene
 public:
     // Signed in, on the Register tab, over the given stored state.
     void startOnRegisterTab(const std::optional<BaseLocation> &base, int width = 1300, int height = 2400,
-                            const QList<Place> &places = {}, const QList<LunchChallengeRecord> &records = {})
+                            const QList<Place> &places = {}, const QList<LunchChallengeRecord> &records = {},
+                            const QString &configLines = {})
     {
         if (base)
             data.storeBase(*base);
         data.storePlaces(places);
         data.storeRecords(records);
-        start({.rememberedAccount = GoogleAccount{.id = QStringLiteral("g-1"),
+        start({.configLines = configLines,
+               .rememberedAccount = GoogleAccount{.id = QStringLiteral("g-1"),
                                                   .email = QStringLiteral("hanako@example.com"),
                                                   .displayName = QStringLiteral("山田 花子"),
                                                   .idToken = QStringLiteral("t")},
