@@ -23,8 +23,6 @@ Flickable {
     contentHeight: column.implicitHeight + 40
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    // Drags over the street map pan the map, not the page.
-    interactive: !mapHover.hovered
     ScrollBar.vertical: ScrollBar {}
 
     ColumnLayout {
@@ -137,7 +135,16 @@ Flickable {
                     objectName: "emptyCandidateState"
                     Layout.fillWidth: true
                     visible: !tabState.hasResults
-                    tabState: tabState
+                    text: tabState.emptyText
+                    hasQuery: tabState.hasQuery
+                    baseLine: tabState.baseLine
+                    buildingSearchText: tabState.buildingSearchText
+                    isSearchingBuildings: tabState.isSearchingBuildings
+                    buildingSearchMessage: tabState.buildingSearchMessage
+                    buildings: tabState.buildings
+                    onBuildingSearchEdited: text => tabState.buildingSearchText = text
+                    onSearchBuildings: tabState.searchBuildings()
+                    onUseBuilding: row => tabState.recordBuilding(row)
                 }
             }
         }
@@ -181,9 +188,6 @@ Flickable {
                     candidates: tabState.resultPlaces
                     selectedPlaceId: tabState.selectedPlaceId
                     onSelected: place => tabState.selectPlace(place)
-                }
-                HoverHandler {
-                    id: mapHover
                 }
             }
         }

@@ -349,6 +349,28 @@ TEST_F(RegisterTabTest, WithoutABaseTheSwitchIsOffLimitsButStillPassed)
     EXPECT_TRUE(s.find(QStringLiteral("radarEmptyText"))->isVisible());
 }
 
+TEST_F(RegisterTabTest, DragsOverTheMapPanTheMapNotThePage)
+{
+    RegisterScene &s = open(eastBase(), 1300, 900);
+    s.searchFor(QStringLiteral("西新宿"));
+    s.answerSearches(mock);
+    QQuickItem *map = s.find(QStringLiteral("candidateMap"));
+    s.scrollTo(map, 200);
+    const double pageY = s.tab()->property("contentY").toDouble();
+    const double latitude = camera()->latitude();
+
+    const QPoint from = s.centreOf(map);
+    QTest::mouseMove(&s.view, from);
+    s.settle();
+    QTest::mousePress(&s.view, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(&s.view, from + QPoint(0, -15 * step));
+    QTest::mouseRelease(&s.view, Qt::LeftButton, {}, from + QPoint(0, -120));
+    s.settle();
+    EXPECT_LT(camera()->latitude(), latitude);
+    EXPECT_EQ(s.tab()->property("contentY").toDouble(), pageY);
+}
+
 TEST_F(RegisterTabTest, MockCandidatesHaveNoDebugTools)
 {
     RegisterScene &s = open(eastBase());
