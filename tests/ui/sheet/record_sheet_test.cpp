@@ -7,8 +7,17 @@
 #include "ui/common/record_place.h"
 #include "ui/common/sheet_request.h"
 
+#include <QAccessible>
+
 namespace noonstride::test {
 namespace {
+
+// The name a screen reader announces for the item.
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
 
 class RecordSheetTest : public RegisterSceneTest
 {
@@ -185,11 +194,16 @@ TEST_F(RecordSheetTest, TabMovesThroughTheFieldsInReadingOrderAndSpaceSaves)
                                "visitDetailsSection",
                                "saveButton"};
     QStringList visited{focusedControl()};
+    QStringList unnamed;
     while (visited.size() < expected.size()) {
         s.key(Qt::Key_Tab);
         visited.append(focusedControl());
+        // Each control tells assistive technology (and tests) what it is.
+        if (accessibleName(s.view.activeFocusItem()).isEmpty())
+            unnamed.append(visited.last());
     }
     EXPECT_EQ(visited, expected);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char(' ')).toStdString();
 
     s.key(Qt::Key_Space);
     ASSERT_TRUE(s.waitClosed(s.recordSheet()));

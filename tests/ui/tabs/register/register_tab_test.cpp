@@ -7,6 +7,8 @@
 #include "ui/common/record_place.h"
 #include "ui/map/map_camera.h"
 
+#include <QAccessible>
+
 namespace noonstride::test {
 namespace {
 
@@ -369,6 +371,42 @@ TEST_F(RegisterTabTest, DragsOverTheMapPanTheMapNotThePage)
     s.settle();
     EXPECT_LT(camera()->latitude(), latitude);
     EXPECT_EQ(s.tab()->property("contentY").toDouble(), pageY);
+}
+
+TEST_F(RegisterTabTest, EveryControlOnTheWayOfTheTabKeyHasAName)
+{
+    RegisterScene &s = open(eastBase());
+    s.searchFor(QStringLiteral("西新宿"));
+    s.answerSearches(mock);
+    s.click(s.input(QStringLiteral("searchField")));
+    QQuickItem *first = s.view.activeFocusItem();
+    QStringList names;
+    QStringList unnamed;
+    for (int step = 0; step < 60; ++step) {
+        QQuickItem *focused = s.view.activeFocusItem();
+        QAccessibleInterface *accessible = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        names.append(name);
+        if (name.isEmpty())
+            unnamed.append(focused ? QString::fromLatin1(focused->metaObject()->className())
+                                   : QStringLiteral("-"));
+        s.key(Qt::Key_Tab);
+        if (s.view.activeFocusItem() == first)
+            break;
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char(' ')).toStdString();
+    // The way passes the search controls and every tile with its button.
+    for (const QString &name :
+         {QStringLiteral("店舗名 / カテゴリ / 住所"),
+          QStringLiteral("基準地点から片道徒歩45分圏内で絞り込む"), QStringLiteral("検索"),
+          QStringLiteral("手入力登録"), QStringLiteral("検索デバッグ表示を有効にする")}) {
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+    }
+    for (const Place &result : s.data.controller.searchResults()) {
+        EXPECT_TRUE(names.contains(result.name())) << result.name().toStdString();
+        EXPECT_TRUE(names.contains(result.name() + QStringLiteral(" をこの候補で記録")))
+            << result.name().toStdString();
+    }
 }
 
 TEST_F(RegisterTabTest, MockCandidatesHaveNoDebugTools)
