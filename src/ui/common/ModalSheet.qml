@@ -19,6 +19,17 @@ Drawer {
         result = value
         close()
     }
+    // Scrolls the content so that `item`, one of its descendants, is wholly in view, with `margin` (0
+    // when not given) around it.
+    function ensureVisible(item, margin) {
+        const space = margin === undefined ? 0 : margin
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - space
+        const bottom = top + item.height + 2 * space
+        if (bottom > flick.contentY + flick.height)
+            flick.contentY = bottom - flick.height
+        else if (top < flick.contentY)
+            flick.contentY = top
+    }
 
     edge: Qt.BottomEdge
     modal: true
