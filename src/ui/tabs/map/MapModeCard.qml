@@ -39,7 +39,7 @@ AbstractButton {
                 Behavior on color { ColorAnimation { duration: Theme.selectionDuration; easing.type: Easing.OutCubic } }
                 IconImage {
                     anchors.centerIn: parent
-                    source: Theme.icon(card.selected ? "check" : card.iconName)
+                    source: card.selected ? Theme.icon("check") : (card.iconName.length > 0 ? Theme.icon(card.iconName) : "")
                     sourceSize: Qt.size(22, 22)
                     color: card.selected ? "white" : Theme.slate
                 }

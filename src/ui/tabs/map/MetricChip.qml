@@ -24,7 +24,7 @@ Rectangle {
         spacing: 6
         IconImage {
             anchors.verticalCenter: parent.verticalCenter
-            source: Theme.icon(chip.iconName)
+            source: chip.iconName.length > 0 ? Theme.icon(chip.iconName) : ""
             sourceSize: Qt.size(16, 16)
             color: Theme.primary
         }

@@ -10,7 +10,7 @@ ToolButton {
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    icon.source: Theme.icon(iconName)
+    icon.source: iconName.length > 0 ? Theme.icon(iconName) : ""
     icon.color: Theme.textOnSurfaceVariant
     icon.width: 20
     icon.height: 20
