@@ -24,8 +24,12 @@ ListView {
     readonly property real sideMargin: 20
     // A press on the map pans the map rather than the page.
     property bool mapPressed: false
-    // The street map is built once there is a place to show, and then kept with its camera.
-    property bool mapBuilt: false
+    // The map and the radar are built the first time the tab shows a place, and then kept: the map keeps
+    // its camera, and a home screen that never opens this tab never pays for them.
+    property bool overviewBuilt: false
+    readonly property bool overviewWanted: visible && tabState.hasBase && tabState.hasEntries
+    onOverviewWantedChanged: if (overviewWanted) overviewBuilt = true
+    Component.onCompleted: if (overviewWanted) overviewBuilt = true
 
     model: tabState.ranking
     reuseItems: true
@@ -205,8 +209,7 @@ ListView {
 
                                 Loader {
                                     anchors.fill: parent
-                                    active: tab.mapBuilt || (tabState.hasBase && tabState.hasEntries)
-                                    onLoaded: tab.mapBuilt = true
+                                    active: tab.overviewBuilt
                                     sourceComponent: CandidateMap {
                                         objectName: "placeMap"
                                         mapController: tabState.camera
@@ -224,16 +227,19 @@ ListView {
                                 }
                             }
 
-                            CandidateRadar {
+                            Loader {
                                 objectName: "placeRadar"
                                 x: overview.layout.sideBySide ? overview.layout.mapWidth + overview.gap : 0
                                 y: overview.layout.sideBySide ? 0 : overview.layout.height + overview.gap
                                 width: overview.layout.radarWidth
                                 height: overview.layout.height
-                                baseLocation: tabState.baseLocation
-                                candidates: tabState.places
-                                selectedPlaceId: tabState.selectedPlaceId
-                                onSelected: place => tabState.select(place.id)
+                                active: tab.overviewBuilt
+                                sourceComponent: CandidateRadar {
+                                    baseLocation: tabState.baseLocation
+                                    candidates: tabState.places
+                                    selectedPlaceId: tabState.selectedPlaceId
+                                    onSelected: place => tabState.select(place.id)
+                                }
                             }
                         }
                     }

@@ -71,9 +71,11 @@ AbstractButton {
                     spacing: 6
                     Repeater {
                         model: tile.tags
+                        // On the selected row's pale teal the tags stand out in white.
                         delegate: Tag {
                             required property string modelData
                             label: modelData
+                            color: tile.isSelected ? Theme.tileGround : Theme.tagGround
                         }
                     }
                 }

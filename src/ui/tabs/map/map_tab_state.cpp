@@ -7,6 +7,22 @@
 
 namespace noonstride {
 
+PlaceMark placeMarkOf(const Place &place)
+{
+    return {place.id(), place.provider(), place.providerPlaceId(), place.name(), place.lat(), place.lng()};
+}
+
+QVariantMap PlaceMark::toVariantMap() const
+{
+    // The required keys of a place's stored form, so that the views read it back as a place.
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("provider"), provider},
+            {QStringLiteral("providerPlaceId"), providerPlaceId},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("lat"), lat},
+            {QStringLiteral("lng"), lng}};
+}
+
 MapTabState::MapTabState(QObject *parent)
     : QObject(parent), m_camera(this), m_ranking(this), m_deletePrompt(this), m_recordSheet(this)
 {
@@ -41,19 +57,9 @@ QString MapTabState::baseBanner() const
 
 QVariant MapTabState::selectedPlaceId() const
 {
-    if (!m_selected)
+    if (!m_selectedId)
         return QVariant::fromValue(nullptr);
-    return m_entries.at(*m_selected).place.id();
-}
-
-QVariantMap MapTabState::summary() const
-{
-    if (!m_selected)
-        return {};
-    const SharedPlaceEntry &entry = m_entries.at(*m_selected);
-    return {{QStringLiteral("name"), entry.place.name()},
-            {QStringLiteral("address"), entry.place.address()},
-            {QStringLiteral("tags"), summaryTags(entry)}};
+    return *m_selectedId;
 }
 
 std::optional<SharedPlaceEntry> MapTabState::selectedEntry() const
@@ -72,7 +78,7 @@ void MapTabState::selectMode(int mode)
     m_mode = MapMode(mode);
     publishRanking();
     Q_EMIT modeChanged();
-    Q_EMIT changed();
+    Q_EMIT entriesChanged();
 }
 
 void MapTabState::select(const QString &placeId)
@@ -89,6 +95,7 @@ void MapTabState::selectEntry(const SharedPlaceEntry &entry)
 {
     m_pickedPlaceId = entry.place.id();
     updateSelection();
+    m_ranking.setSelected(m_selected);
     m_camera.moveTo(entry.place.lat(), entry.place.lng(), selectedPlaceZoom);
 }
 
@@ -140,6 +147,7 @@ QCoro::Task<> MapTabState::deletePlaceRecords(SharedPlaceEntry entry)
         if (self && m_pickedPlaceId == placeId) {
             m_pickedPlaceId.reset();
             updateSelection();
+            m_ranking.setSelected(m_selected);
         }
         message = placeRecordsDeletedMessage(deleted);
     } catch (const Failure &failure) {
@@ -170,53 +178,70 @@ void MapTabState::refresh()
     const std::optional<BaseLocation> base = m_controller ? m_controller->baseLocation() : std::nullopt;
     if (m_built && records.isSharedWith(m_groupedRecords) && base == m_base)
         return;
+    const bool firstBuild = !m_built;
     m_built = true;
     m_groupedRecords = records;
-    m_base = base;
-    m_baseValue = QVariant::fromValue(nullptr);
-    if (m_base) {
-        try {
-            m_baseValue = baseLocationToVariantMap(*m_base);
-        } catch (const Failure &) {
-            // A base without a writable position shows no pin and no radar centre.
+    if (firstBuild || base != m_base) {
+        m_base = base;
+        m_baseValue = QVariant::fromValue(nullptr);
+        if (m_base) {
+            try {
+                m_baseValue = baseLocationToVariantMap(*m_base);
+            } catch (const Failure &) {
+                // A base without a writable position shows no pin and no radar centre.
+            }
         }
+        Q_EMIT baseChanged();
     }
+
     m_entries = m_base ? buildMapEntries(records, m_base->id()) : QList<SharedPlaceEntry>();
     m_recordCount = 0;
-    QVariantList places;
-    places.reserve(m_entries.size());
+    QList<PlaceMark> marks;
+    marks.reserve(m_entries.size());
     for (const SharedPlaceEntry &entry : std::as_const(m_entries)) {
         m_recordCount += entry.visitCount;
-        try {
-            places.append(placeToVariantMap(entry.place));
-        } catch (const Failure &) {
-            // A place without a writable position cannot be drawn; it stays in the ranking.
-        }
+        marks.append(placeMarkOf(entry.place));
     }
-    // The same places keep the same list, so the map and the radar keep what they drew.
-    if (places != m_places) {
-        m_places = std::move(places);
+    // The same marks keep the same list, so the map and the radar keep what they drew.
+    if (marks != m_marks) {
+        m_marks = std::move(marks);
+        m_places.clear();
+        m_places.reserve(m_marks.size());
+        for (const PlaceMark &mark : std::as_const(m_marks))
+            m_places.append(mark.toVariantMap());
         Q_EMIT placesChanged();
     }
-    m_selected = effectiveSelection(m_entries, m_pickedPlaceId);
+    updateSelection();
     publishRanking();
-    Q_EMIT selectionChanged();
-    Q_EMIT changed();
+    Q_EMIT entriesChanged();
+    Q_EMIT updated();
+}
+
+void MapTabState::updateSelection()
+{
+    m_selected = effectiveSelection(m_entries, m_pickedPlaceId);
+    const std::optional<QString> selectedId =
+        m_selected ? std::optional(m_entries.at(*m_selected).place.id()) : std::nullopt;
+    QVariantMap summary;
+    if (m_selected) {
+        const SharedPlaceEntry &entry = m_entries.at(*m_selected);
+        summary = {{QStringLiteral("name"), entry.place.name()},
+                   {QStringLiteral("address"), entry.place.address()},
+                   {QStringLiteral("tags"), summaryTags(entry)}};
+    }
+    if (selectedId != m_selectedId) {
+        m_selectedId = selectedId;
+        Q_EMIT selectedPlaceIdChanged();
+    }
+    if (summary != m_summary) {
+        m_summary = std::move(summary);
+        Q_EMIT summaryChanged();
+    }
 }
 
 void MapTabState::publishRanking()
 {
     m_ranking.setEntries(showsRanking() ? m_entries : QList<SharedPlaceEntry>(), m_selected);
-}
-
-void MapTabState::updateSelection()
-{
-    const std::optional<qsizetype> selected = effectiveSelection(m_entries, m_pickedPlaceId);
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    m_ranking.setSelected(m_selected);
-    Q_EMIT selectionChanged();
 }
 
 void MapTabState::showMessage(const QString &text)

@@ -21,6 +21,24 @@
 
 namespace noonstride {
 
+// What the map and the radar are given of a place: its identity, name and position, which is all they
+// read. Kept small on purpose: both views turn every place they are given into a script object, on every
+// change of the selection.
+struct PlaceMark
+{
+    QString id;
+    QString provider;
+    QString providerPlaceId;
+    QString name;
+    double lat = 0.0;
+    double lng = 0.0;
+
+    // The keys of the place's stored form that a place cannot be read without.
+    QVariantMap toVariantMap() const;
+    bool operator==(const PlaceMark &) const = default;
+};
+PlaceMark placeMarkOf(const Place &place);
+
 // The Map tab's state, created once with the tab and kept as long as the home screen lives: the map's
 // camera, the mode, and the place the user picked last. Everything else follows the controller: the
 // current base's records grouped per place and ranked (once per published list), the places for the map
@@ -37,21 +55,24 @@ class MapTabState : public QObject
     // 0: マイマップ, 1: 近くの共有.
     Q_PROPERTY(int mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY modeChanged)
-    Q_PROPERTY(bool hasBase READ hasBase NOTIFY changed)
+    // Each signal below is emitted only when what it announces changed: the map and the radar redo their
+    // work for every new value they are given.
+    Q_PROPERTY(bool hasBase READ hasBase NOTIFY baseChanged)
     // The base as a map of its JSON form, or null.
-    Q_PROPERTY(QVariant baseLocation READ baseLocation NOTIFY changed)
-    Q_PROPERTY(QString baseBanner READ baseBanner NOTIFY changed)
-    Q_PROPERTY(bool hasEntries READ hasEntries NOTIFY changed)
-    Q_PROPERTY(int placeCount READ placeCount NOTIFY changed)
+    Q_PROPERTY(QVariant baseLocation READ baseLocation NOTIFY baseChanged)
+    Q_PROPERTY(QString baseBanner READ baseBanner NOTIFY baseChanged)
+    Q_PROPERTY(bool hasEntries READ hasEntries NOTIFY entriesChanged)
+    Q_PROPERTY(int placeCount READ placeCount NOTIFY entriesChanged)
     // Records at the current base.
-    Q_PROPERTY(int recordCount READ recordCount NOTIFY changed)
-    // The places in ranking order, as maps of their JSON form, for the map and the radar.
+    Q_PROPERTY(int recordCount READ recordCount NOTIFY entriesChanged)
+    // The places in ranking order for the map and the radar, as maps of their stored form holding what the
+    // views read (see PlaceMark).
     Q_PROPERTY(QVariantList places READ places NOTIFY placesChanged)
     // The effective selection's place id, or null without entries.
-    Q_PROPERTY(QVariant selectedPlaceId READ selectedPlaceId NOTIFY selectionChanged)
+    Q_PROPERTY(QVariant selectedPlaceId READ selectedPlaceId NOTIFY selectedPlaceIdChanged)
     // The effective selection's {name, address, tags}; empty without entries.
-    Q_PROPERTY(QVariantMap summary READ summary NOTIFY selectionChanged)
-    Q_PROPERTY(bool showsRanking READ showsRanking NOTIFY changed)
+    Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
+    Q_PROPERTY(bool showsRanking READ showsRanking NOTIFY entriesChanged)
     Q_PROPERTY(noonstride::MapRankingModel *ranking READ ranking CONSTANT)
     // Answered by the tab's ConfirmDialog and RecordSheet.
     Q_PROPERTY(noonstride::ConfirmationPrompt *deletePrompt READ deletePrompt CONSTANT)
@@ -79,7 +100,7 @@ public:
     int recordCount() const { return m_recordCount; }
     QVariantList places() const { return m_places; }
     QVariant selectedPlaceId() const;
-    QVariantMap summary() const;
+    QVariantMap summary() const { return m_summary; }
     bool showsRanking() const { return hasBase() && m_mode == MapMode::myMap && hasEntries(); }
     MapRankingModel *ranking() { return &m_ranking; }
     ConfirmationPrompt *deletePrompt() { return &m_deletePrompt; }
@@ -111,12 +132,17 @@ Q_SIGNALS:
     void controllerChanged();
     void messagesChanged();
     void modeChanged();
-    void changed();
+    void baseChanged();
+    void entriesChanged();
     void placesChanged();
-    void selectionChanged();
+    void selectedPlaceIdChanged();
+    void summaryChanged();
+    // After every update of the tab's state from the controller.
+    void updated();
 
 private:
     void refresh();
+    // Works out the effective selection and announces what changed of it.
     void updateSelection();
     // The ranking rows: the entries while the ranking is shown, none otherwise.
     void publishRanking();
@@ -138,8 +164,11 @@ private:
     QVariant m_baseValue;
     QList<SharedPlaceEntry> m_entries;
     int m_recordCount = 0;
+    QList<PlaceMark> m_marks;
     QVariantList m_places;
     std::optional<qsizetype> m_selected;
+    std::optional<QString> m_selectedId;
+    QVariantMap m_summary;
 };
 
 } // namespace noonstride

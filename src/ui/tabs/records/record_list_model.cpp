@@ -1,6 +1,7 @@
 #include "record_list_model.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace noonstride {
 namespace {
@@ -34,6 +35,40 @@ std::optional<std::vector<qsizetype>> leftOut(const QList<LunchChallengeRecord> 
     if (next != shorter.size())
         return std::nullopt;
     return positions;
+}
+
+// Whether both lists hold the same identities, each as often, in any order. Most records of the two lists
+// are the very same objects (a new order, or one record replaced), so the objects are matched first and
+// only the few left over are compared by identity.
+bool sameIdentities(const QList<LunchChallengeRecord> &a, const QList<LunchChallengeRecord> &b)
+{
+    const auto objectsOf = [](const QList<LunchChallengeRecord> &records) {
+        std::vector<const LunchChallengeRecord::Fields *> objects;
+        objects.reserve(std::size_t(records.size()));
+        for (const LunchChallengeRecord &record : records)
+            objects.push_back(&record.fields());
+        std::sort(objects.begin(), objects.end());
+        return objects;
+    };
+    const std::vector<const LunchChallengeRecord::Fields *> left = objectsOf(a);
+    const std::vector<const LunchChallengeRecord::Fields *> right = objectsOf(b);
+    QStringList leftOver;
+    QStringList rightOver;
+    auto l = left.cbegin();
+    auto r = right.cbegin();
+    while (l != left.cend() || r != right.cend()) {
+        if (r == right.cend() || (l != left.cend() && *l < *r)) {
+            leftOver.append((*l++)->id);
+        } else if (l == left.cend() || *r < *l) {
+            rightOver.append((*r++)->id);
+        } else {
+            ++l;
+            ++r;
+        }
+    }
+    leftOver.sort();
+    rightOver.sort();
+    return leftOver == rightOver;
 }
 
 // Consecutive positions as [first, last] runs, in ascending order.
@@ -103,17 +138,8 @@ bool RecordListModel::insertNewRows(const QList<LunchChallengeRecord> &records)
 
 bool RecordListModel::reorderRows(const QList<LunchChallengeRecord> &records)
 {
-    if (records.size() != m_records.size())
+    if (records.size() != m_records.size() || !sameIdentities(m_records, records))
         return false;
-    QHash<QString, int> balance;
-    balance.reserve(m_records.size());
-    for (const LunchChallengeRecord &record : m_records)
-        ++balance[record.id()];
-    for (const LunchChallengeRecord &record : records) {
-        const auto found = balance.find(record.id());
-        if (found == balance.end() || --*found < 0)
-            return false;
-    }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();

@@ -82,14 +82,18 @@ TEST_F(MapTabStateTest, TheFirstRankedPlaceIsSelectedWithoutMovingTheCamera)
     EXPECT_EQ(state->summary().value(QStringLiteral("tags")).toStringList(),
               (QStringList{"3 records", "avg 400", "best 300m", "B1F"}));
     EXPECT_FALSE(state->camera()->isPositioned());
-    // The places for the map and the radar, in ranking order.
+    // The places for the map and the radar, in ranking order, read back as places with what they show.
     ASSERT_EQ(state->places().size(), 3);
-    EXPECT_EQ(placeFromVariantMap(state->places().at(1).toMap()), curry);
+    const Place shown = placeFromVariantMap(state->places().at(1).toMap());
+    EXPECT_EQ(shown.id(), curry.id());
+    EXPECT_EQ(shown.name(), curry.name());
+    EXPECT_EQ(shown.lat(), curry.lat());
+    EXPECT_EQ(shown.lng(), curry.lng());
 }
 
 TEST_F(MapTabStateTest, PickingAPlaceSelectsItAndMovesTheCamera)
 {
-    QSignalSpy selections(state.get(), &MapTabState::selectionChanged);
+    QSignalSpy selections(state.get(), &MapTabState::selectedPlaceIdChanged);
     state->select(QStringLiteral("p-soba"));
     EXPECT_EQ(state->selectedPlaceId().toString(), QStringLiteral("p-soba"));
     EXPECT_EQ(selectedRows(), QStringList{"p-soba"});
