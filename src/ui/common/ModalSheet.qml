@@ -41,8 +41,21 @@ Drawer {
     width: parent ? parent.width : 0
     height: Math.min(flick.contentHeight + handleArea.height, parent ? parent.height : 0)
     padding: 0
-    onAboutToShow: result = false
+    // The keyboard goes back to where it was when the sheet opened (the button that opened it), with its
+    // focus ring when it had one.
+    property Item focusBeforeOpening: null
+    property bool focusWasVisual: false
+    onAboutToShow: {
+        result = false
+        const window = parent ? parent.Window.window : null
+        focusBeforeOpening = window ? window.activeFocusItem : null
+        focusWasVisual = focusBeforeOpening !== null && focusBeforeOpening.visualFocus === true
+    }
     onClosed: {
+        const returnTo = focusBeforeOpening
+        focusBeforeOpening = null
+        if (returnTo && returnTo.visible)
+            returnTo.forceActiveFocus(focusWasVisual ? Qt.TabFocusReason : Qt.OtherFocusReason)
         closedWith(result)
         if (request && request.isOpen)
             request.finish(result)

@@ -124,5 +124,8 @@ ListView {
         prompt: tabState.deletePrompt
     }
 
-    // The record sheet joins here: RecordSheet { controller: tab.controller; request: tabState.recordSheet }
+    RecordSheet {
+        controller: tab.controller
+        request: tabState.recordSheet
+    }
 }

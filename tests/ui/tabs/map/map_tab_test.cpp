@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <algorithm>
 
 namespace noonstride::test {
 namespace {
@@ -234,10 +235,19 @@ TEST_F(MapTabTest, EditingTheLatestRecordGoesThroughTheSheet)
     ASSERT_TRUE(sheet->isOpen());
     // The latest visit of the first-ranked place.
     EXPECT_EQ(sheet->arguments().value(QStringLiteral("recordId")).toString(), QStringLiteral("r-1"));
-    sheet->finish(true);
-    scene->settle();
+    QObject *sheetPopup = tab()->findChild<QObject *>(QStringLiteral("recordSheet"));
+    ASSERT_TRUE(scene->waitOpened(sheetPopup));
+    scene->type(QStringLiteral("timeLimitField"), QStringLiteral("45"));
+    scene->clickNamed(QStringLiteral("saveButton"));
+    ASSERT_TRUE(scene->waitClosed(sheetPopup));
     EXPECT_TRUE(QTest::qWaitFor([&] { return messageShown() == QStringLiteral("記録を更新しました。"); },
                                 sceneWaitMs));
+    const QList<LunchChallengeRecord> stored = scene->data.storedRecords();
+    const auto saved = std::find_if(stored.cbegin(), stored.cend(), [](const LunchChallengeRecord &record) {
+        return record.id() == QStringLiteral("r-1");
+    });
+    ASSERT_NE(saved, stored.cend());
+    EXPECT_EQ(saved->timeLimitMinutes(), 45);
 }
 
 TEST_F(MapTabTest, SwitchingModesKeepsTheMapWhereItWas)

@@ -245,8 +245,7 @@ TEST_F(RecordsTabTest, AFailedDeleteShowsItsReasonAndKeepsTheRow)
     EXPECT_EQ(messageShown(), QStringLiteral("disk full while writing records"));
 }
 
-// The record sheet is answered here as it answers: the controller saves the record under its id, then
-// the request finishes with true.
+// Through the real record sheet: the menu typed into the visit details (open when editing), then saved.
 TEST_F(RecordsTabTest, EditKeepsTheRecordsIdAndTheScrollPosition)
 {
     const BaseLocation base = officeBase();
@@ -272,21 +271,25 @@ TEST_F(RecordsTabTest, EditKeepsTheRecordsIdAndTheScrollPosition)
     ASSERT_TRUE(sheet->isOpen());
     EXPECT_EQ(sheet->arguments().value(QStringLiteral("recordId")).toString(), edited);
 
-    const Place visited = placeFromVariantMap(sheet->arguments().value(QStringLiteral("place")).toMap());
-    const LunchChallengeRecord original =
-        *std::find_if(many.cbegin(), many.cend(),
-                      [&](const LunchChallengeRecord &record) { return record.id() == edited; });
-    run(scene->data.controller.saveRecord({.place = visited,
-                                           .visitedAt = original.visitedAt(),
-                                           .timeLimitMinutes = 60,
-                                           .menu = QStringLiteral("冷やし中華"),
-                                           .recordId = edited}));
-    sheet->finish(true);
-    scene->settle();
+    QObject *sheetPopup = tab()->findChild<QObject *>(QStringLiteral("recordSheet"));
+    ASSERT_TRUE(scene->waitOpened(sheetPopup));
+    EXPECT_EQ(scene->find(QStringLiteral("sheetTitle"))->property("text").toString(),
+              QStringLiteral("記録を編集"));
+    scene->type(QStringLiteral("menuField"), QStringLiteral("冷やし中華"));
+    scene->clickNamed(QStringLiteral("saveButton"));
+    ASSERT_TRUE(scene->waitClosed(sheetPopup));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return messageShown() == QStringLiteral("記録を更新しました。"); },
                                 sceneWaitMs));
     EXPECT_EQ(scene->data.controller.recordCount(), 40);
+    const QList<LunchChallengeRecord> stored = scene->data.storedRecords();
+    const auto isEdited = [&](const LunchChallengeRecord &record) { return record.id() == edited; };
+    const auto saved = std::find_if(stored.cbegin(), stored.cend(), isEdited);
+    ASSERT_NE(saved, stored.cend());
+    const LunchChallengeRecord original = *std::find_if(many.cbegin(), many.cend(), isEdited);
+    EXPECT_EQ(saved->menu(), QStringLiteral("冷やし中華"));
+    EXPECT_EQ(saved->visitedAt(), original.visitedAt());
+    EXPECT_EQ(saved->placeId(), original.placeId());
     EXPECT_EQ(list->property("contentY").toDouble(), scrolled);
     EXPECT_EQ(shownRecordIds(), before);
     EXPECT_FALSE(scene->findVisibleText(QStringLiteral("Menu: 冷やし中華"), tile(edited)).isEmpty());
