@@ -416,11 +416,15 @@ QList<QQuickItem *> tabViews(const ShellScene &s)
 TEST_F(ShellScreensTest, SwitchingTabsKeepsEveryViewAlive)
 {
     ShellScene &s = startSignedIn();
+    // The home screen opens with the Base view alone; each other view is made when its tab is first shown.
+    EXPECT_EQ(tabViews(s),
+              (QList<QQuickItem *>{s.find(QStringLiteral("baseTab")), nullptr, nullptr, nullptr}));
     for (const int width : {1000, 1300}) {
         SCOPED_TRACE(width);
         s.resize(width, 800);
         const QString prefix = width < 1080 ? QStringLiteral("bar_") : QStringLiteral("rail_");
-        s.clickNamed(prefix + QStringLiteral("Base"));
+        for (const char *label : {"Register", "Map", "Records", "Base"})
+            s.clickNamed(prefix + QLatin1String(label));
 
         const QList<QQuickItem *> views = tabViews(s);
         ASSERT_EQ(views.size(), 4);
@@ -491,7 +495,8 @@ TEST_F(ShellScreensTest, SignInAgainStartsAFreshHomeOnTheBaseTab)
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->property("selectedTab").toInt(), 0);
     EXPECT_TRUE(s.find(QStringLiteral("baseTab"))->isVisible());
-    EXPECT_FALSE(s.find(QStringLiteral("mapTab"))->isVisible());
+    EXPECT_EQ(s.find(QStringLiteral("mapTab")), nullptr)
+        << "the new home made the Map view before it was shown";
     EXPECT_TRUE(s.find(QStringLiteral("bar_Base"))->property("selected").toBool());
     // The controller lived on: nothing was loaded again.
     EXPECT_EQ(s.data.notifications, loads);
