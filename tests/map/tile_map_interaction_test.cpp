@@ -168,6 +168,29 @@ TEST_F(TileMapInteractionTest, MarkersAndLinesFollowTheCamera)
     expectNear(centreOf(first), map->fromCoordinate(tokyoLat, tokyoLng));
 }
 
+// A marker whose box leaves the map's area says so (its drawing is then hidden), and comes back with it;
+// a box that still overlaps the edge counts as in view.
+TEST_F(TileMapInteractionTest, MarkersKnowWhetherTheyAreOnTheMap)
+{
+    auto *first = find<MapMarkerItem>("marker0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->inView());
+    struct Case
+    {
+        QPointF pan;
+        bool inView;
+    };
+    // The first marker's centre starts at (300, 200) with a box of 140 x 64.
+    for (const Case &step : {Case{{-360, 0}, true}, // centre at x -60: the box reaches x 10
+                             Case{{-20, 0}, false}, // box from x -150 to -10
+                             Case{{400, 0}, true},  // back near the middle
+                             Case{{0, 240}, false}, // centre at y 440: box from 408
+                             Case{{0, -240}, true}}) {
+        map->camera()->panBy(step.pan);
+        EXPECT_EQ(first->inView(), step.inView) << centreOf(first).x() << ", " << centreOf(first).y();
+    }
+}
+
 TEST_F(TileMapInteractionTest, DragPansAndATapReportsItsCoordinate)
 {
     QSignalSpy taps(map, &TileMap::tapped);

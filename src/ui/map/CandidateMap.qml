@@ -114,6 +114,7 @@ Item {
                 height: 64
                 MapMarker {
                     anchors.fill: parent
+                    visible: candidateMarker.inView
                     label: candidateMarker.modelData.name ?? ""
                     color: candidateMap.candidateColor
                     isSelected: candidateMap.selectionId !== ""
@@ -121,6 +122,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
+                    visible: candidateMarker.inView
                     cursorShape: Qt.PointingHandCursor
                     onClicked: candidateMap.selected(candidateMap.candidates[candidateMarker.index])
                 }

@@ -30,12 +30,19 @@ void MapMarkerItem::relayout()
 {
     if (!map())
         return;
-    const QPointF point = fromMapToParent(map()->fromCoordinate(m_latitude, m_longitude));
+    const QPointF onMap = map()->fromCoordinate(m_latitude, m_longitude);
+    const QPointF point = fromMapToParent(onMap);
     if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
         return;
     m_positioning = true;
     setPosition(point - QPointF(width() / 2.0, height() / 2.0));
     m_positioning = false;
+    const QRectF box(onMap - QPointF(width() / 2.0, height() / 2.0), size());
+    const bool inView = box.intersects(QRectF(0, 0, map()->width(), map()->height()));
+    if (inView != m_inView) {
+        m_inView = inView;
+        emit inViewChanged();
+    }
 }
 
 void MapMarkerItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

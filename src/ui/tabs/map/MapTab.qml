@@ -33,6 +33,9 @@ ListView {
 
     model: tabState.ranking
     reuseItems: true
+    // Rows are made when they scroll in, never ahead of time: a row made ahead is made asynchronously,
+    // and the ranking empties at once when the mode changes, which would cancel it half-made.
+    cacheBuffer: 0
     clip: true
     spacing: 10
     boundsBehavior: Flickable.StopAtBounds

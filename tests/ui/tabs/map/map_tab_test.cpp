@@ -90,8 +90,11 @@ protected:
     }
     // The ranking rows the list view shows, in order, with their selection: "p-ramen*" for the selected
     // one. Rows it keeps for reuse are not among them.
+    // The ranking rows, read with the list scrolled to its end (rows are made only when they are on screen).
     QStringList rankingRows() const
     {
+        QMetaObject::invokeMethod(tab(), "positionViewAtEnd");
+        scene->settle();
         QStringList ids;
         for (int row = 0; row < tab()->property("count").toInt(); ++row) {
             QQuickItem *tile = nullptr;
