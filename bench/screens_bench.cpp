@@ -416,14 +416,16 @@ void BM_MapTabFirstShow500Places(benchmark::State &state)
         state.counters["places"] = mapTabProbe().state()->placeCount();
     }
 }
-void BM_ExperimentIdle(benchmark::State &state)
+// A frame of the Map tab with nothing changed: what the renderer spends walking the scene (500 radar dots,
+// the pins on the map, the ranking rows) before it finds nothing to draw; every other frame pays it too.
+void BM_MapTabFrameWithNothingChanged(benchmark::State &state)
 {
     HomeScreen &screen = homeScreen();
     mapTabProbe();
     for (auto _ : state)
         screen.frame();
 }
-BENCHMARK(BM_ExperimentIdle)->Iterations(400);
+BENCHMARK(BM_MapTabFrameWithNothingChanged)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MapTabFirstShow500Places)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
