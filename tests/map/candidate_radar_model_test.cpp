@@ -126,6 +126,18 @@ TEST_F(CandidateRadarModelTest, UnreadableCandidatesAreLeftOutAndKeepTheOthersIn
     EXPECT_FALSE(model.hasContent());
 }
 
+// The rows a batch of dataChanged signals covered.
+QList<int> announcedRows(QSignalSpy &changes)
+{
+    QList<int> rows;
+    for (const QList<QVariant> &signal : std::as_const(changes)) {
+        for (int row = signal[0].toModelIndex().row(); row <= signal[1].toModelIndex().row(); ++row)
+            rows.append(row);
+    }
+    changes.clear();
+    return rows;
+}
+
 TEST_F(CandidateRadarModelTest, SelectionKeepsTheRowsSoThatDotsCanAnimate)
 {
     model.setBaseLocation(baseLocationToVariantMap(base));
@@ -134,19 +146,32 @@ TEST_F(CandidateRadarModelTest, SelectionKeepsTheRowsSoThatDotsCanAnimate)
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
-    for (const QVariant &selected :
-         {QVariant(QString("b")), QVariant(QString("nope")), QVariant::fromValue(nullptr), QVariant()}) {
-        model.setSelectedPlaceId(selected);
-        const bool selectsB = selected.metaType().id() == QMetaType::QString && selected.toString() == "b";
+    // Only the rows whose dot or label reads differently are announced: a selection touches the row it
+    // leaves and the row it picks, not every dot.
+    const struct
+    {
+        QVariant selected;
+        QList<int> announced;
+    } steps[] = {{QVariant(QString("b")), {1}},      {QVariant(QString("c")), {1, 2}},
+                 {QVariant(QString("c")), {}},       {QVariant(QString("nope")), {2}},
+                 {QVariant::fromValue(nullptr), {}}, {QVariant(), {}}};
+    for (const auto &step : steps) {
+        model.setSelectedPlaceId(step.selected);
+        const bool selectsB =
+            step.selected.metaType().id() == QMetaType::QString && step.selected.toString() == "b";
         EXPECT_EQ(role(model, 1, CandidateRadarModel::IsSelectedRole).toBool(), selectsB)
-            << selected.toString().toStdString();
+            << step.selected.toString().toStdString();
         EXPECT_EQ(role(model, 1, CandidateRadarModel::ShowLabelRole).toBool(), selectsB);
         EXPECT_EQ(role(model, 1, CandidateRadarModel::DotDiameterRole).toDouble(), selectsB ? 18 : 12);
-        EXPECT_EQ(model.headerTitle(), selectsB ? "Tracking Place b" : "候補をタップして追跡");
+        EXPECT_EQ(model.headerTitle(),
+                  selectsB ? "Tracking Place b"
+                           : (step.selected.toString() == "c" ? "Tracking Place c" : "候補をタップして追跡"));
+        EXPECT_EQ(announcedRows(changes), step.announced) << step.selected.toString().toStdString();
     }
-    model.setAreaSize({500, 300});
+    // A new size moves every dot.
+    model.setAreaSize({500, 400});
+    EXPECT_EQ(announcedRows(changes), (QList<int>{0, 1, 2}));
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(changes.count(), 5);
 
     model.setCandidates(variants(places.mid(0, 2)));
     EXPECT_EQ(resets.count(), 1);

@@ -4,6 +4,7 @@
 #include "ui/common/place_variant.h"
 
 #include <QJSValue>
+#include <utility>
 
 namespace noonstride {
 namespace {
@@ -84,16 +85,36 @@ void CandidateRadarModel::relayout()
             buildRadarNodes(*m_baseLocation, QPointF(radius, radius), m_places, m_selectedPlaceId, radius);
     }
     if (nodes.size() == m_nodes.size()) {
-        // Same rows: the views keep their delegates and animate to the new values.
-        m_nodes = std::move(nodes);
-        if (!m_nodes.isEmpty())
-            emit dataChanged(index(0), index(int(m_nodes.size()) - 1));
+        // Same rows: the views keep their delegates and animate to the new values. Only rows that read
+        // differently are announced, so a new selection touches the two rows concerned, not every dot.
+        const QList<RadarNode> previous = std::exchange(m_nodes, std::move(nodes));
+        const int rows = int(m_nodes.size());
+        int firstChanged = -1;
+        for (int row = 0; row <= rows; ++row) {
+            const bool changed = row < rows && rowChanged(previous, row);
+            if (changed && firstChanged < 0)
+                firstChanged = row;
+            if (!changed && firstChanged >= 0) {
+                emit dataChanged(index(firstChanged), index(row - 1));
+                firstChanged = -1;
+            }
+        }
     } else {
         beginResetModel();
         m_nodes = std::move(nodes);
         endResetModel();
     }
+    m_publishedSelection = m_selectedPlaceId;
+    m_publishedCandidateIndexes = m_candidateIndexes;
     emit radarChanged();
+}
+
+bool CandidateRadarModel::rowChanged(const QList<RadarNode> &previous, int row) const
+{
+    return previous[row] != m_nodes[row] ||
+           isRadarPlaceSelected(previous[row].place, m_publishedSelection) !=
+               isRadarPlaceSelected(m_nodes[row].place, m_selectedPlaceId) ||
+           m_publishedCandidateIndexes.value(row, -1) != m_candidateIndexes.value(row, -1);
 }
 
 QString CandidateRadarModel::rangeCaption() const

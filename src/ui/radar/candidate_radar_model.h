@@ -100,6 +100,8 @@ signals:
 
 private:
     void relayout();
+    // Whether a row reads differently now than when the rows were last announced.
+    bool rowChanged(const QList<RadarNode> &previous, int row) const;
 
     QVariant m_baseLocationInput;
     QVariant m_candidatesInput;
@@ -112,6 +114,9 @@ private:
     std::optional<QString> m_selectedPlaceId;
     QRectF m_square;
     QList<RadarNode> m_nodes;
+    // What the rows were last announced with.
+    std::optional<QString> m_publishedSelection;
+    QList<int> m_publishedCandidateIndexes;
 };
 
 } // namespace noonstride
