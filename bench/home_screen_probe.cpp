@@ -1,19 +1,26 @@
 // The signed-in home screen as the program builds it (the same services over the preferences store in
-// the user's configuration folder, AppRoot.qml in a 1200 x 820 window), with a stand-in for the signed-in
-// Google account. Once the stored data has loaded and the home screen has drawn a frame it prints the
-// process's peak resident set size (VmHWM) and ends. Started by noonstride_start_bench.
+// the user's configuration folder, AppRoot.qml in a 1200 x 820 window), signed in through the sign-in
+// service with a remembered account and a stand-in backend. Once the stored data has loaded and the home
+// screen has drawn a frame it prints the process's peak resident set size (VmHWM) and ends. Started by
+// noonstride_start_bench.
+//
+// NOONSTRIDE_PROBE_TAB=<index> shows that tab of the home screen first (3: Records), and
+// NOONSTRIDE_PROBE_SCROLLS=<n> then scrolls its list down by a screenful n times, a frame each, before
+// the peak is read.
 #include "controller/noonstride_controller.h"
 #include "services/config/local_config_service.h"
 #include "services/config/resource_asset_bundle.h"
 #include "services/search/composite_place_search_service.h"
 #include "services/store/file_preferences_store.h"
 #include "services/store/persistence_service.h"
+#include "signed_in_session.h"
 #include "ui/map/tile_source.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -21,28 +28,6 @@
 
 namespace noonstride::bench {
 namespace {
-
-// What the screens read of a signed-in sign-in service.
-class SignedInAccount : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool isInitializing READ no CONSTANT)
-    Q_PROPERTY(bool isSigningIn READ no CONSTANT)
-    Q_PROPERTY(QString errorMessage READ none CONSTANT)
-    Q_PROPERTY(bool hasErrorMessage READ no CONSTANT)
-    Q_PROPERTY(bool isSignedIn READ yes CONSTANT)
-    Q_PROPERTY(QString userEmail READ email CONSTANT)
-    Q_PROPERTY(QString userDisplayName READ displayName CONSTANT)
-
-public:
-    bool no() const { return false; }
-    bool yes() const { return true; }
-    QString none() const { return {}; }
-    QString email() const { return QStringLiteral("hanako.yamada@example.com"); }
-    QString displayName() const { return QStringLiteral("山田 花子"); }
-    Q_INVOKABLE void startSignIn() {}
-    Q_INVOKABLE void startSignOut() {}
-};
 
 QByteArray peakResidentKilobytes()
 {
@@ -84,7 +69,7 @@ int main(int argc, char **argv)
     });
     QNetworkAccessManager tileNetwork;
     TileSource tileSource(&tileNetwork);
-    bench::SignedInAccount account;
+    bench::SignedInSession session;
 
     QQuickView view;
     view.setTitle(QStringLiteral("Noonstride"));
@@ -92,13 +77,24 @@ int main(int argc, char **argv)
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     QQmlEngine::setObjectOwnership(&controller, QQmlEngine::CppOwnership);
-    QQmlEngine::setObjectOwnership(&account, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&session.auth(), QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(&tileSource, QQmlEngine::CppOwnership);
     view.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)},
-                               {QStringLiteral("authService"), QVariant::fromValue(&account)},
+                               {QStringLiteral("authService"), QVariant::fromValue(&session.auth())},
                                {QStringLiteral("tileSource"), QVariant::fromValue(&tileSource)}});
     controller.load();
+    session.start();
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Noonstride/AppRoot.qml")));
+
+    bool tabAsked = false;
+    const int shownTab = qEnvironmentVariableIntValue("NOONSTRIDE_PROBE_TAB", &tabAsked);
+    int scrollsLeft = qEnvironmentVariableIntValue("NOONSTRIDE_PROBE_SCROLLS");
+    bool tabShown = false;
+    const QStringList tabNames{QStringLiteral("baseTab"), QStringLiteral("registerTab"),
+                               QStringLiteral("mapTab"), QStringLiteral("recordsTab")};
+    const auto findItem = [&view](const QString &name) {
+        return view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(name) : nullptr;
+    };
 
     int status = 0;
     bool measured = false;
@@ -106,15 +102,32 @@ int main(int argc, char **argv)
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &view,
         [&] {
-            if (controller.isLoading() || measured)
+            // The home screen shows once the data has loaded and the user is signed in.
+            if (controller.isLoading() || !session.auth().isSignedIn() || !findItem(QStringLiteral("home")) ||
+                measured)
                 return;
+            if (tabAsked && !tabShown) {
+                tabShown = true;
+                if (QQuickItem *home = findItem(QStringLiteral("home")))
+                    home->setProperty("selectedTab", shownTab);
+                view.update();
+                return;
+            }
+            if (tabAsked && scrollsLeft > 0) {
+                --scrollsLeft;
+                if (QQuickItem *list = findItem(tabNames.value(shownTab)))
+                    list->setProperty("contentY", list->property("contentY").toDouble() + list->height());
+                view.update();
+                return;
+            }
             measured = true;
             QTimer::singleShot(0, &app, [&] {
                 if (!controller.loadError().isEmpty()) {
                     QTextStream(stderr) << "loading failed: " << controller.loadError() << Qt::endl;
                     status = 1;
                 }
-                QTextStream(stdout) << "home screen shown; records " << controller.recordCount() << "; VmHWM "
+                QTextStream(stdout) << "home screen shown; tab " << (tabAsked ? shownTab : 0) << "; records "
+                                    << controller.recordCount() << "; VmHWM "
                                     << bench::peakResidentKilobytes() << Qt::endl;
                 QGuiApplication::quit();
             });
@@ -122,11 +135,10 @@ int main(int argc, char **argv)
         Qt::QueuedConnection);
     // Loading may end after the last frame was drawn; a new frame then shows its result.
     QObject::connect(&controller, &NoonstrideController::changed, &view, [&view] { view.update(); });
+    QObject::connect(&session.auth(), &GoogleAuthService::changed, &view, [&view] { view.update(); });
 
     view.show();
     const int result = app.exec();
     view.setSource(QUrl());
     return status != 0 ? status : result;
 }
-
-#include "home_screen_probe.moc"

@@ -2,7 +2,9 @@
 // - cold start to the first frame of the program beside a bare Qt Quick window (goal: at most 1.3 times
 //   the bare window's median);
 // - the signed-in home screen over 10,000 stored records: time until it is drawn and its peak resident
-//   set size (goal: at most 150 MiB).
+//   set size (goal: at most 150 MiB);
+// - the same with the Records tab shown and its history scrolled through 40 screenfuls: its peak beside
+//   the home screen's (goal: at most 30 MiB more).
 // Every start is a fresh process on a fresh temporary account (home, configuration, cache and data
 // folders), without a session bus (no keychain, as on a headless machine), on the platform named by
 // QT_QPA_PLATFORM or else offscreen. The file system's page cache is warm after the first start, as it
@@ -32,6 +34,8 @@ constexpr int startRuns = 9;
 constexpr int homeScreenRuns = 3;
 constexpr double startGoalRatio = 1.3;
 constexpr double homeScreenGoalMiB = 150.0;
+constexpr double recordsTabGoalExtraMiB = 30.0;
+constexpr int recordsTabScrolls = 40;
 constexpr int recordCount = 10'000;
 constexpr int placeCount = 500;
 constexpr int runLimitMs = 120000;
@@ -89,11 +93,16 @@ struct Start
     QString line;
 };
 
-// Starts `program` and times it until it prints a line containing `marker`; then lets it end.
-Start timeStart(const QString &program, const Account &account, const QString &marker)
+// Starts `program` and times it until it prints a line containing `marker`; then lets it end. `extra`
+// adds to (or replaces) the account's environment.
+Start timeStart(const QString &program, const Account &account, const QString &marker,
+                const QList<std::pair<QString, QString>> &extra = {})
 {
     QProcess process;
-    process.setProcessEnvironment(account.environment());
+    QProcessEnvironment environment = account.environment();
+    for (const auto &[name, value] : extra)
+        environment.insert(name, value);
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
@@ -190,6 +199,45 @@ void BM_HomeScreenWith10000Records(benchmark::State &state)
     state.SetLabel(peakMiB <= homeScreenGoalMiB ? "within goal" : "OVER GOAL");
 }
 BENCHMARK(BM_HomeScreenWith10000Records)
+    ->UseManualTime()
+    ->Iterations(homeScreenRuns)
+    ->Unit(benchmark::kMillisecond);
+
+// The home screen's peak, and the peak with the Records tab shown and scrolled, alternating.
+void BM_RecordsTabWith10000Records(benchmark::State &state)
+{
+    const QString probe = QStringLiteral(NOONSTRIDE_HOME_SCREEN_PROBE_EXECUTABLE);
+    static const QRegularExpression peak(QStringLiteral(R"(records (\d+); VmHWM (\d+) kB)"));
+    const Account account;
+    writeStoredData(account);
+    timeStart(probe, account, QStringLiteral("home screen shown"));
+    const QList<std::pair<QString, QString>> recordsTab{
+        {QStringLiteral("NOONSTRIDE_PROBE_TAB"), QStringLiteral("3")},
+        {QStringLiteral("NOONSTRIDE_PROBE_SCROLLS"), QString::number(recordsTabScrolls)}};
+
+    const auto peakMiB = [&](const Start &start) {
+        const QRegularExpressionMatch match = peak.match(start.line);
+        if (!match.hasMatch() || match.captured(1).toInt() != recordCount)
+            throw std::runtime_error("unexpected probe output: " + start.line.toStdString());
+        return match.captured(2).toDouble() / 1024.0;
+    };
+    std::vector<double> homePeaks;
+    std::vector<double> recordsPeaks;
+    for (auto _ : state) {
+        homePeaks.push_back(peakMiB(timeStart(probe, account, QStringLiteral("home screen shown"))));
+        const Start records = timeStart(probe, account, QStringLiteral("home screen shown"), recordsTab);
+        state.SetIterationTime(records.milliseconds / 1e3);
+        recordsPeaks.push_back(peakMiB(records));
+    }
+    const double homeMiB = *std::max_element(homePeaks.begin(), homePeaks.end());
+    const double recordsMiB = *std::max_element(recordsPeaks.begin(), recordsPeaks.end());
+    state.counters["home_peak_rss_mib"] = homeMiB;
+    state.counters["records_peak_rss_mib"] = recordsMiB;
+    state.counters["extra_mib"] = recordsMiB - homeMiB;
+    state.counters["goal_extra_mib"] = recordsTabGoalExtraMiB;
+    state.SetLabel(recordsMiB - homeMiB <= recordsTabGoalExtraMiB ? "within goal" : "OVER GOAL");
+}
+BENCHMARK(BM_RecordsTabWith10000Records)
     ->UseManualTime()
     ->Iterations(homeScreenRuns)
     ->Unit(benchmark::kMillisecond);

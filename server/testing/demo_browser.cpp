@@ -146,7 +146,11 @@ void DemoBrowser::open(const std::string &authorizationUrl)
 {
     if (m_thread.joinable())
         m_thread.join();
-    m_thread = std::thread([this, authorizationUrl] { m_visit = visit(authorizationUrl, m_choice); });
+    m_finished = false;
+    m_thread = std::thread([this, authorizationUrl] {
+        m_visit = visit(authorizationUrl, m_choice);
+        m_finished = true;
+    });
 }
 
 DemoBrowserVisit DemoBrowser::wait()

@@ -12,6 +12,7 @@
 //     options.openUrl = [&](const QUrl &url) { browser.open(url.toString().toStdString()); return true; };
 //     ... co_await / QSignalSpy the sign-in ...
 //     const auto visit = browser.wait();   // what the browser saw
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,12 +51,16 @@ public:
 
     // The same on a thread of its own; wait() joins it. One visit at a time.
     void open(const std::string &authorizationUrl);
+    // True once the visit has ended; the program's loopback listener needs its event loop running until
+    // then, so a test on that loop polls this before wait().
+    bool finished() const { return m_finished; }
     DemoBrowserVisit wait();
 
 private:
     DemoSignInChoice m_choice;
     std::thread m_thread;
     DemoBrowserVisit m_visit;
+    std::atomic_bool m_finished{false};
 };
 
 } // namespace noonstride::server::testing

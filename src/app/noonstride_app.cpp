@@ -37,12 +37,16 @@ NoonstrideApp::NoonstrideApp(QQuickView &view, Platform platform, QObject *paren
         },
         .dataFolder = m_platform.dataFolder,
     });
-    m_signInClient =
-        std::make_unique<DesktopGoogleSignInClient>(*m_configService, *m_platform.secrets, *m_network);
+    DesktopGoogleSignInClient::Options signInOptions;
+    signInOptions.openUrl = m_platform.openBrowser;
+    m_signInClient = std::make_unique<DesktopGoogleSignInClient>(*m_configService, *m_platform.secrets,
+                                                                 *m_network, std::move(signInOptions));
     m_authService = std::make_unique<GoogleAuthService>(*m_configService, *m_signInClient, *m_network);
 
     TileSource::Options tileOptions;
     tileOptions.diskCacheDirectory = m_platform.tileCacheFolder;
+    if (!m_platform.tileUrlTemplate.isEmpty())
+        tileOptions.urlTemplate = m_platform.tileUrlTemplate;
     m_tileNetwork = std::make_unique<QNetworkAccessManager>();
     m_tileSource = std::make_unique<TileSource>(m_tileNetwork.get(), std::move(tileOptions));
 

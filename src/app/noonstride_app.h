@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -42,6 +44,10 @@ public:
         QString tileCacheFolder;
         // A configuration file read after the bundled ones (NOONSTRIDE_CONFIG); none when empty.
         QString runtimeConfigFile;
+        // Opens the sign-in page in the user's browser; the desktop's default browser when not set.
+        std::function<bool(const QUrl &)> openBrowser;
+        // Where map tiles come from ("{z}", "{x}", "{y}"); OpenStreetMap's tile server when empty.
+        QString tileUrlTemplate;
     };
 
     NoonstrideApp(QQuickView &view, Platform platform, QObject *parent = nullptr);

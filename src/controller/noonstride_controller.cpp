@@ -5,6 +5,7 @@
 #include "records/json_fields.h"
 #include "rules/distance_calculator.h"
 #include "rules/score_calculator.h"
+#include "services/search/composite_place_search_service.h"
 
 #include <QHash>
 #include <QSet>
@@ -167,11 +168,13 @@ void NoonstrideController::applyConfig(const LocalConfig &config)
 {
     m_placeSearchProvider = config.placeSearchProvider;
     m_yahooApiKey = config.yahooApiKey;
-    m_searchService = m_makeSearchService(SearchConfig{
+    const SearchConfig searchConfig{
         .placeSearchProvider = m_placeSearchProvider,
         .yahooApiKey = m_yahooApiKey,
         .yahooProxyBaseUrl = config.yahooProxyBaseUrl,
-    });
+    };
+    m_usesYahooSearch = CompositePlaceSearchService::usesYahoo(searchConfig);
+    m_searchService = m_makeSearchService(searchConfig);
 }
 
 QCoro::Task<> NoonstrideController::retryLoad()

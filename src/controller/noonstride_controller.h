@@ -98,6 +98,8 @@ class NoonstrideController : public QObject
     Q_PROPERTY(QString buildingSearchMessage READ buildingSearchMessage NOTIFY changed)
     Q_PROPERTY(QString placeSearchProvider READ placeSearchProvider NOTIFY changed)
     Q_PROPERTY(QString yahooApiKey READ yahooApiKey NOTIFY changed)
+    // Whether searches go to Yahoo (directly or through the proxy) rather than to the built-in places.
+    Q_PROPERTY(bool usesYahooSearch READ usesYahooSearch NOTIFY changed)
     Q_PROPERTY(bool hasBaseLocation READ hasBaseLocation NOTIFY changed)
     Q_PROPERTY(RecordSort sort READ sort NOTIFY changed)
     Q_PROPERTY(int placeCount READ placeCount NOTIFY changed)
@@ -151,6 +153,7 @@ public:
     QString buildingSearchMessage() const { return m_buildingSearchMessage; }
     QString placeSearchProvider() const { return m_placeSearchProvider; }
     QString yahooApiKey() const { return m_yahooApiKey; }
+    bool usesYahooSearch() const { return m_usesYahooSearch; }
     bool hasBaseLocation() const { return m_baseLocation.has_value(); }
     std::optional<BaseLocation> baseLocation() const { return m_baseLocation; }
     QList<Place> places() const { return m_places; }
@@ -253,6 +256,7 @@ private:
     QString m_buildingSearchMessage;
     QString m_placeSearchProvider = QStringLiteral("mock");
     QString m_yahooApiKey = QStringLiteral("");
+    bool m_usesYahooSearch = false;
     std::optional<BaseLocation> m_baseLocation;
     QList<Place> m_places;
     QList<LunchChallengeRecord> m_records;

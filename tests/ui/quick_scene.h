@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace noonstride::test {
@@ -141,10 +142,14 @@ public:
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    // A real click in the middle of the item.
+    // A real click in the middle of the item, after scrolling the item into the window when it lies
+    // outside (tabs and sheets scroll).
     void click(const QQuickItem *item)
     {
         ASSERT_NE(item, nullptr);
+        const QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!QRectF(0, 0, view.width(), view.height()).contains(shown.center()))
+            scrollTo(item, (view.height() - item->height()) / 2);
         ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString() << " is hidden";
         QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(item));
         settle();
@@ -156,11 +161,69 @@ public:
         click(item);
     }
 
+    // Scrolls the flickable holding `item` so that the item's top sits `margin` below the view's top.
+    void scrollTo(const QQuickItem *item, double margin = 20)
+    {
+        for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+            if (!parent->inherits("QQuickFlickable"))
+                continue;
+            auto *content = parent->property("contentItem").value<QQuickItem *>();
+            const double top = item->mapToItem(content, QPointF(0, 0)).y() - margin;
+            const double maxY =
+                std::max(0.0, parent->property("contentHeight").toDouble() - parent->height());
+            parent->setProperty("contentY", std::clamp(top, 0.0, maxY));
+            settle();
+            return;
+        }
+    }
+
     // Presses and releases a key in the window (the item with the active focus receives it).
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(&view, key, modifiers);
         settle();
+    }
+
+    // The text input of a FormField (one line or several), found by the field's object name.
+    QQuickItem *input(const QString &field) const
+    {
+        QQuickItem *box = find(field);
+        if (!box)
+            return nullptr;
+        QQuickItem *line = find(QStringLiteral("fieldInput"), box);
+        return line && line->isVisible() ? line : find(QStringLiteral("fieldInputArea"), box);
+    }
+    // Clicks into the field, replaces its text by typing, like a user.
+    void type(const QString &field, const QString &text)
+    {
+        QQuickItem *editor = input(field);
+        ASSERT_NE(editor, nullptr) << "no field " << field.toStdString();
+        click(editor);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, &view, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        settle();
+    }
+    QString textOf(const QString &field) const
+    {
+        QQuickItem *editor = input(field);
+        return editor ? editor->property("text").toString() : QString();
+    }
+
+    bool isOpen(QObject *popup) const { return popup && popup->property("opened").toBool(); }
+    bool waitOpened(QObject *popup)
+    {
+        const bool done = QTest::qWaitFor([&] { return isOpen(popup); }, sceneWaitMs);
+        settle();
+        return done;
+    }
+    bool waitClosed(QObject *popup)
+    {
+        const bool done =
+            QTest::qWaitFor([&] { return popup && !popup->property("visible").toBool(); }, sceneWaitMs);
+        settle();
+        return done;
     }
 
     QImage grab() { return view.grabWindow(); }

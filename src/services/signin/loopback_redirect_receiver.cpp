@@ -151,7 +151,9 @@ LoopbackRedirectReceiver::waitForRedirect(std::chrono::milliseconds timeout)
     if (!m_answer) {
         co_await qCoro(this, &LoopbackRedirectReceiver::redirectReceived, timeout);
     }
-    co_return m_answer;
+    // A copy: co_return of a member would move the answer out of this receiver.
+    std::optional<QUrlQuery> answer = m_answer;
+    co_return answer;
 }
 
 void LoopbackRedirectReceiver::answerBrowser(const QString &title, const QString &message)

@@ -19,6 +19,17 @@ Drawer {
         result = value
         close()
     }
+    // Scrolls the content so that `item`, one of its descendants, is wholly in view, with `margin` (0
+    // when not given) around it.
+    function ensureVisible(item, margin) {
+        const space = margin === undefined ? 0 : margin
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - space
+        const bottom = top + item.height + 2 * space
+        if (bottom > flick.contentY + flick.height)
+            flick.contentY = bottom - flick.height
+        else if (top < flick.contentY)
+            flick.contentY = top
+    }
 
     edge: Qt.BottomEdge
     modal: true
@@ -30,8 +41,21 @@ Drawer {
     width: parent ? parent.width : 0
     height: Math.min(flick.contentHeight + handleArea.height, parent ? parent.height : 0)
     padding: 0
-    onAboutToShow: result = false
+    // The keyboard goes back to where it was when the sheet opened (the button that opened it), with its
+    // focus ring when it had one.
+    property Item focusBeforeOpening: null
+    property bool focusWasVisual: false
+    onAboutToShow: {
+        result = false
+        const window = parent ? parent.Window.window : null
+        focusBeforeOpening = window ? window.activeFocusItem : null
+        focusWasVisual = focusBeforeOpening !== null && focusBeforeOpening.visualFocus === true
+    }
     onClosed: {
+        const returnTo = focusBeforeOpening
+        focusBeforeOpening = null
+        if (returnTo && returnTo.visible)
+            returnTo.forceActiveFocus(focusWasVisual ? Qt.TabFocusReason : Qt.OtherFocusReason)
         closedWith(result)
         if (request && request.isOpen)
             request.finish(result)

@@ -45,7 +45,7 @@ ToolBar {
         }
         Tag {
             objectName: "providerLabel"
-            label: ShellRules.providerLabel(header.controller.placeSearchProvider, header.controller.yahooApiKey)
+            label: ShellRules.providerLabel(header.controller.usesYahooSearch)
         }
         ToolButton {
             objectName: "signOutButton"

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Noonstride
 
-// The signed-in home screen: header, four destinations and the four tab views kept alive in a stack.
+// The signed-in home screen: header, four destinations and the four tab views in a stack. A view is made
+// the first time its tab is shown and then kept alive, so the home screen opens with the Base tab alone.
 Item {
     id: home
     objectName: "home"
@@ -11,6 +12,15 @@ Item {
     required property GoogleAuthService authService
     property TileSource tileSource: null
     property int selectedTab: 0
+    // Which views have been made: once shown, a tab keeps its view (scroll position, map camera, forms).
+    property var madeTabs: [true, false, false, false]
+    onSelectedTabChanged: {
+        if (!madeTabs[selectedTab]) {
+            const made = madeTabs.slice()
+            made[selectedTab] = true
+            madeTabs = made
+        }
+    }
     // The one transient message line of the home screen, shared by every tab.
     readonly property TransientMessages messages: messages
 
@@ -129,10 +139,22 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: home.wide ? Math.min(parent.width, ShellRules.bodyMaxWidth) : parent.width
 
-                    BaseLocationTab { objectName: "baseTab"; controller: home.controller; messages: home.messages; tileSource: home.tileSource }
-                    RegisterTab { objectName: "registerTab"; controller: home.controller; messages: home.messages; tileSource: home.tileSource }
-                    MapTab { objectName: "mapTab"; controller: home.controller; messages: home.messages; tileSource: home.tileSource }
-                    RecordsTab { objectName: "recordsTab"; controller: home.controller; messages: home.messages }
+                    Loader {
+                        active: home.madeTabs[0]
+                        sourceComponent: BaseLocationTab { objectName: "baseTab"; controller: home.controller; messages: home.messages; tileSource: home.tileSource }
+                    }
+                    Loader {
+                        active: home.madeTabs[1]
+                        sourceComponent: RegisterTab { objectName: "registerTab"; controller: home.controller; messages: home.messages; tileSource: home.tileSource }
+                    }
+                    Loader {
+                        active: home.madeTabs[2]
+                        sourceComponent: MapTab { objectName: "mapTab"; controller: home.controller; messages: home.messages; tileSource: home.tileSource }
+                    }
+                    Loader {
+                        active: home.madeTabs[3]
+                        sourceComponent: RecordsTab { objectName: "recordsTab"; controller: home.controller; messages: home.messages }
+                    }
                 }
             }
         }

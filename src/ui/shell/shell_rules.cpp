@@ -9,12 +9,10 @@ bool isWideLayout(double width)
     return width >= wideLayoutMinWidth;
 }
 
-QString providerLabel(const QString &placeSearchProvider, const QString &yahooApiKey)
+QString providerLabel(bool usesYahooSearch)
 {
-    // Deliberately its own rule, not the search provider choice: a proxy alone still reads "Mock Search".
-    if (placeSearchProvider != QLatin1String("mock") && !yahooApiKey.isEmpty())
-        return QStringLiteral("Yahoo");
-    return QStringLiteral("Mock Search");
+    // The provider the searches really use: with the proxy, Yahoo needs no key on this machine.
+    return usesYahooSearch ? QStringLiteral("Yahoo") : QStringLiteral("Mock Search");
 }
 
 QString userLabel(const QString &email, const QString &displayName)

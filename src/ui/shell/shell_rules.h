@@ -13,8 +13,8 @@ inline constexpr double wideLayoutMinWidth = 1080.0;
 inline constexpr double bodyMaxWidth = 1280.0;
 
 bool isWideLayout(double width);
-// "Yahoo" when the provider is not exactly "mock" and a Yahoo key is set, else "Mock Search".
-QString providerLabel(const QString &placeSearchProvider, const QString &yahooApiKey);
+// "Yahoo" when the searches go to Yahoo (directly or through the proxy), else "Mock Search".
+QString providerLabel(bool usesYahooSearch);
 // The display name, or the e-mail address when the display name is absent or empty.
 QString userLabel(const QString &email, const QString &displayName);
 
@@ -31,9 +31,9 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE bool isWideLayout(double width) const { return noonstride::isWideLayout(width); }
-    Q_INVOKABLE QString providerLabel(const QString &provider, const QString &yahooApiKey) const
+    Q_INVOKABLE QString providerLabel(bool usesYahooSearch) const
     {
-        return noonstride::providerLabel(provider, yahooApiKey);
+        return noonstride::providerLabel(usesYahooSearch);
     }
     Q_INVOKABLE QString userLabel(const QString &email, const QString &displayName) const
     {

@@ -50,7 +50,8 @@ public:
             throw failure;
         }
         emit signedIn(m_account);
-        co_return m_account;
+        GoogleAccount account = m_account;
+        co_return account;
     }
 
     QCoro::Task<> signOut() override

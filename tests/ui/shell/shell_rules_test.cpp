@@ -12,25 +12,10 @@ TEST(ShellRules, WideLayoutStartsAt1080)
     EXPECT_TRUE(isWideLayout(2400));
 }
 
-TEST(ShellRules, ProviderLabel)
+TEST(ShellRules, ProviderLabelNamesTheProviderInUse)
 {
-    struct Case
-    {
-        const char *provider;
-        const char *key;
-        const char *label;
-    };
-    const Case cases[] = {
-        {"yahoo", "key", "Yahoo"},
-        // A proxy alone does not make the label say Yahoo: only the key counts.
-        {"yahoo", "", "Mock Search"},
-        {"Mock", "key", "Yahoo"},
-        {"mock", "key", "Mock Search"},
-        {"", "key", "Yahoo"},
-        {"", "", "Mock Search"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(providerLabel(c.provider, c.key), QString(c.label)) << c.provider << "/" << c.key;
+    EXPECT_EQ(providerLabel(true), QStringLiteral("Yahoo"));
+    EXPECT_EQ(providerLabel(false), QStringLiteral("Mock Search"));
 }
 
 TEST(ShellRules, UserLabelFallsBackToEmail)

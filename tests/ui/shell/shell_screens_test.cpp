@@ -255,7 +255,8 @@ TEST_F(ShellScreensTest, RailKeepsItsWidthAndIconsFollowTheSelection)
         EXPECT_DOUBLE_EQ(area->mapToScene(QPointF(0, 0)).x(), bodyLeft);
         for (const char *other : {"Base", "Register", "Map", "Records"}) {
             QQuickItem *destination = s.find(QStringLiteral("rail_") + QLatin1String(other));
-            const QColor expected(std::string(label) == other ? QStringLiteral("#0F766E") : QStringLiteral("#5F5A50"));
+            const QColor expected(std::string(label) == other ? QStringLiteral("#0F766E")
+                                                              : QStringLiteral("#5F5A50"));
             EXPECT_EQ(destination->property("tint").value<QColor>(), expected) << other;
         }
     }
@@ -293,13 +294,16 @@ TEST_F(ShellScreensTest, ProviderLabelFollowsTheConfiguration)
     };
     const Case cases[] = {
         {"PLACE_SEARCH_PROVIDER=yahoo\nYAHOO_API_KEY=key-1\n", "Yahoo"},
-        {"PLACE_SEARCH_PROVIDER=yahoo\nYAHOO_API_KEY=\n", "Mock Search"},
-        // A proxy makes searches go to Yahoo, but the label only looks at the key.
+        {"PLACE_SEARCH_PROVIDER=YAHOO\nYAHOO_API_KEY=key-1\n", "Yahoo"},
+        // Without a key the searches go through the proxy (by default at the backend): still Yahoo.
+        {"PLACE_SEARCH_PROVIDER=yahoo\nYAHOO_API_KEY=\n", "Yahoo"},
         {"PLACE_SEARCH_PROVIDER=yahoo\nYAHOO_API_KEY=\nYAHOO_PROXY_BASE_URL=https://proxy.example\n",
-         "Mock Search"},
-        {"PLACE_SEARCH_PROVIDER=Mock\nYAHOO_API_KEY=key-1\n", "Yahoo"},
+         "Yahoo"},
+        // Any other provider name is the built-in mock, whatever key is set.
+        {"PLACE_SEARCH_PROVIDER=Mock\nYAHOO_API_KEY=key-1\n", "Mock Search"},
         {"PLACE_SEARCH_PROVIDER=mock\nYAHOO_API_KEY=key-1\n", "Mock Search"},
-        {"", "Mock Search"},
+        // The defaults: Yahoo through the backend's proxy.
+        {"", "Yahoo"},
     };
     ShellScene &s = startSignedIn();
     QQuickItem *label = s.find(QStringLiteral("providerLabel"));
@@ -412,11 +416,15 @@ QList<QQuickItem *> tabViews(const ShellScene &s)
 TEST_F(ShellScreensTest, SwitchingTabsKeepsEveryViewAlive)
 {
     ShellScene &s = startSignedIn();
+    // The home screen opens with the Base view alone; each other view is made when its tab is first shown.
+    EXPECT_EQ(tabViews(s),
+              (QList<QQuickItem *>{s.find(QStringLiteral("baseTab")), nullptr, nullptr, nullptr}));
     for (const int width : {1000, 1300}) {
         SCOPED_TRACE(width);
         s.resize(width, 800);
         const QString prefix = width < 1080 ? QStringLiteral("bar_") : QStringLiteral("rail_");
-        s.clickNamed(prefix + QStringLiteral("Base"));
+        for (const char *label : {"Register", "Map", "Records", "Base"})
+            s.clickNamed(prefix + QLatin1String(label));
 
         const QList<QQuickItem *> views = tabViews(s);
         ASSERT_EQ(views.size(), 4);
@@ -487,7 +495,8 @@ TEST_F(ShellScreensTest, SignInAgainStartsAFreshHomeOnTheBaseTab)
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->property("selectedTab").toInt(), 0);
     EXPECT_TRUE(s.find(QStringLiteral("baseTab"))->isVisible());
-    EXPECT_FALSE(s.find(QStringLiteral("mapTab"))->isVisible());
+    EXPECT_EQ(s.find(QStringLiteral("mapTab")), nullptr)
+        << "the new home made the Map view before it was shown";
     EXPECT_TRUE(s.find(QStringLiteral("bar_Base"))->property("selected").toBool());
     // The controller lived on: nothing was loaded again.
     EXPECT_EQ(s.data.notifications, loads);

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Noonstride
 
-// One history row: place and date, address, the measured tags, the floors line and the visit's notes.
-// Every text comes ready from the list model.
+// One history row: place and date with the edit and delete buttons, address, the measured tags, the
+// floors line and the visit's notes. Every text comes ready from the list model.
 Rectangle {
     id: tile
     required property string recordId
@@ -18,6 +18,9 @@ Rectangle {
     required property string paymentLine
     required property string memo
 
+    signal editRequested()
+    signal deleteRequested()
+
     objectName: "recordTile_" + recordId
     implicitHeight: column.implicitHeight + 32
     radius: 20
@@ -28,6 +31,7 @@ Rectangle {
         id: column
         anchors.fill: parent
         anchors.margins: 16
+        anchors.rightMargin: 8
         spacing: 8
 
         RowLayout {
@@ -42,18 +46,33 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Label {
+                objectName: "recordDate"
                 text: tile.dateText
                 color: Theme.textOnSurfaceVariant
+            }
+            RecordActionButton {
+                objectName: "editRecordButton"
+                iconName: "edit"
+                toolTip: "編集して再保存"
+                onClicked: tile.editRequested()
+            }
+            RecordActionButton {
+                objectName: "deleteRecordButton"
+                iconName: "delete"
+                toolTip: "削除"
+                onClicked: tile.deleteRequested()
             }
         }
         Label {
             Layout.fillWidth: true
+            Layout.rightMargin: 8
             text: tile.address
             color: Theme.textOnSurfaceVariant
             elide: Text.ElideRight
         }
         Flow {
             Layout.fillWidth: true
+            Layout.rightMargin: 8
             spacing: 8
             Repeater {
                 model: tile.tags
@@ -72,6 +91,7 @@ Rectangle {
             delegate: Label {
                 required property string modelData
                 Layout.fillWidth: true
+                Layout.rightMargin: 8
                 visible: modelData.length > 0
                 text: modelData
                 color: Theme.textOnSurface

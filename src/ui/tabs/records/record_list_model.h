@@ -37,8 +37,11 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // Shows `records`. The same records in the same order only refresh the rows whose record was
-    // replaced (an edit keeps the view where it is); anything else resets the list.
+    // Shows `records`, changing the rows as little as possible so that the view stays where it is: the
+    // same identities in the same order only refresh the rows whose record was replaced (an edit); rows
+    // missing from an otherwise unchanged order are removed (a deletion) and new ones inserted (a new
+    // record); the same identities in another order move the rows (a new sort, or an edit that moved its
+    // record). Anything else resets the list.
     void setRecords(const QList<LunchChallengeRecord> &records);
     const QList<LunchChallengeRecord> &records() const { return m_records; }
 
@@ -48,6 +51,11 @@ public:
 
 private:
     const RecordRow &rowAt(qsizetype row) const;
+    bool removeMissingRows(const QList<LunchChallengeRecord> &records);
+    bool insertNewRows(const QList<LunchChallengeRecord> &records);
+    bool reorderRows(const QList<LunchChallengeRecord> &records);
+    // Takes `records`, whose identities are those shown, and refreshes the rows whose record was replaced.
+    void refreshReplacedRows(const QList<LunchChallengeRecord> &records);
 
     QList<LunchChallengeRecord> m_records;
     mutable std::vector<std::optional<RecordRow>> m_rows;

@@ -1,10 +1,24 @@
 #include "records_tab_state.h"
 
 #include "records/errors.h"
+#include "ui/common/place_variant.h"
+#include "ui/common/record_place.h"
 
 namespace noonstride {
+namespace {
 
-RecordsTabState::RecordsTabState(QObject *parent) : QObject(parent), m_history(this) {}
+QVariantMap tileValue(const BestTile &tile)
+{
+    return {{QStringLiteral("text"), tile.text}, {QStringLiteral("value"), tile.value}};
+}
+
+} // namespace
+
+RecordsTabState::RecordsTabState(QObject *parent)
+    : QObject(parent), m_history(this), m_deletePrompt(this), m_recordSheet(this)
+{
+    refreshBestTiles();
+}
 
 void RecordsTabState::setController(NoonstrideController *controller)
 {
@@ -66,21 +80,97 @@ QCoro::Task<> RecordsTabState::recalculateScores()
         showMessage(message);
 }
 
+QCoro::Task<> RecordsTabState::editRecord(QString recordId)
+{
+    const std::optional<LunchChallengeRecord> record = shownRecord(recordId);
+    if (!record)
+        co_return;
+    QPointer<RecordsTabState> self(this);
+    QVariantMap arguments;
+    try {
+        arguments = {{QStringLiteral("place"), placeToVariantMap(recordPlace(*record))},
+                     {QStringLiteral("recordId"), record->id()}};
+    } catch (const Failure &failure) {
+        showMessage(failure.message());
+        co_return;
+    }
+    const bool saved = co_await m_recordSheet.open(std::move(arguments));
+    // The list follows the controller's notification; only the message is left to say.
+    if (saved && self)
+        showMessage(recordUpdatedMessage());
+}
+
+QCoro::Task<> RecordsTabState::deleteRecord(QString recordId)
+{
+    const std::optional<LunchChallengeRecord> record = shownRecord(recordId);
+    if (!record || !m_controller)
+        co_return;
+    QPointer<RecordsTabState> self(this);
+    const bool confirmed =
+        co_await m_deletePrompt.ask(deleteRecordTitle(recordPlace(*record).name()), deleteRecordMessage());
+    if (!confirmed || !self || !m_controller)
+        co_return;
+    QString message;
+    try {
+        co_await m_controller->deleteRecord(recordId);
+        message = recordDeletedMessage();
+    } catch (const Failure &failure) {
+        message = failure.message();
+    }
+    if (self)
+        showMessage(message);
+}
+
+std::optional<LunchChallengeRecord> RecordsTabState::shownRecord(const QString &recordId) const
+{
+    for (const LunchChallengeRecord &record : m_history.records()) {
+        if (record.id() == recordId)
+            return record;
+    }
+    return std::nullopt;
+}
+
 void RecordsTabState::refresh()
 {
     if (m_controller) {
         const QList<LunchChallengeRecord> records = m_controller->records();
-        if (!records.isSharedWith(m_shownRecords) || m_controller->sort() != m_shownSort ||
-            m_history.rowCount() != records.size()) {
+        const bool newRecords =
+            !records.isSharedWith(m_shownRecords) || m_history.rowCount() != records.size();
+        if (newRecords || m_controller->sort() != m_shownSort) {
             m_shownRecords = records;
             m_shownSort = m_controller->sort();
             m_history.setRecords(m_controller->sortedRecords());
         }
+        if (newRecords)
+            refreshBestTiles();
     } else {
         m_shownRecords.clear();
         m_history.setRecords({});
+        refreshBestTiles();
     }
     Q_EMIT changed();
+}
+
+void RecordsTabState::refreshBestTiles()
+{
+    std::optional<LunchChallengeRecord> longest;
+    std::optional<LunchChallengeRecord> hardest;
+    std::optional<PlaceVisits> mostVisited;
+    if (m_controller) {
+        longest = m_controller->bestDistanceRecord();
+        hardest = m_controller->bestDifficultyRecord();
+        try {
+            mostVisited = m_controller->mostVisitedPlace();
+        } catch (const Failure &) {
+            // A snapshot without a readable name: the tile says there is none rather than take the tab down.
+        }
+    }
+    QVariantList tiles{tileValue(longestRouteTile(longest)), tileValue(highestDifficultyTile(hardest)),
+                       tileValue(mostVisitedTile(mostVisited))};
+    if (tiles == m_bestTiles)
+        return;
+    m_bestTiles = std::move(tiles);
+    Q_EMIT bestTilesChanged();
 }
 
 void RecordsTabState::showMessage(const QString &text)

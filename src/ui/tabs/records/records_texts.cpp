@@ -24,7 +24,37 @@ QString dineTypeLabel(DineType dineType)
     return dineType == DineType::takeout ? QStringLiteral("テイクアウト") : QStringLiteral("店内飲食");
 }
 
+const QString noRecordYet = QStringLiteral("まだ記録なし");
+
+BestTile bestRecordTile(const QString &caption, const std::optional<LunchChallengeRecord> &record,
+                        const QString &value)
+{
+    if (!record)
+        return {caption + QStringLiteral(": ") + noRecordYet, {}};
+    return {caption + QStringLiteral(": ") + recordPlace(*record).name(), value};
+}
+
 } // namespace
+
+BestTile longestRouteTile(const std::optional<LunchChallengeRecord> &record)
+{
+    return bestRecordTile(QStringLiteral("Longest route"), record,
+                          record ? formatMeters(record->routeDistanceMeters()) : QString());
+}
+
+BestTile highestDifficultyTile(const std::optional<LunchChallengeRecord> &record)
+{
+    return bestRecordTile(QStringLiteral("Highest difficulty"), record,
+                          record ? formatWholeNumber(record->difficultyScore()) : QString());
+}
+
+BestTile mostVisitedTile(const std::optional<PlaceVisits> &visits)
+{
+    const QString caption = QStringLiteral("Most visited: ");
+    if (!visits)
+        return {caption + noRecordYet, {}};
+    return {caption + visits->placeName, QStringLiteral("%1 回").arg(visits->visitCount)};
+}
 
 RecordRow buildRecordRow(const LunchChallengeRecord &record)
 {
@@ -80,6 +110,26 @@ QString recalculationMessage(int changedCount)
 QStringList sortChipLabels()
 {
     return {QStringLiteral("最新順"), QStringLiteral("最短距離順"), QStringLiteral("難易度順")};
+}
+
+QString deleteRecordTitle(const QString &placeName)
+{
+    return placeName + QStringLiteral(" の記録を削除しますか？");
+}
+
+QString deleteRecordMessage()
+{
+    return QStringLiteral("この記録を削除します。削除後は元に戻せません。");
+}
+
+QString recordUpdatedMessage()
+{
+    return QStringLiteral("記録を更新しました。");
+}
+
+QString recordDeletedMessage()
+{
+    return QStringLiteral("記録を削除しました。");
 }
 
 } // namespace noonstride

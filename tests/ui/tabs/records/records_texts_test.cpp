@@ -91,6 +91,41 @@ TEST(RecordRow, DamagedSnapshotStillGivesARow)
     EXPECT_EQ(row.tags.size(), 7);
 }
 
+TEST(BestTiles, CaptionNameAndValue)
+{
+    const LunchChallengeRecord record = measured({.routeDistanceMeters = 411.5, .difficultyScore = 681.5});
+    const struct
+    {
+        const char *name;
+        BestTile tile;
+        BestTile expected;
+    } cases[] = {
+        {"longest route", longestRouteTile(record), {"Longest route: 麺処 西新宿", "412m"}},
+        {"highest difficulty", highestDifficultyTile(record), {"Highest difficulty: 麺処 西新宿", "682"}},
+        {"most visited",
+         mostVisitedTile(PlaceVisits{5, QStringLiteral("カレー食堂")}),
+         {"Most visited: カレー食堂", "5 回"}},
+        {"no record for the route", longestRouteTile(std::nullopt), {"Longest route: まだ記録なし", ""}},
+        {"no record for the score",
+         highestDifficultyTile(std::nullopt),
+         {"Highest difficulty: まだ記録なし", ""}},
+        {"no place visited", mostVisitedTile(std::nullopt), {"Most visited: まだ記録なし", ""}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.tile.text, c.expected.text) << c.name;
+        EXPECT_EQ(c.tile.value, c.expected.value) << c.name;
+    }
+}
+
+TEST(RecordsTexts, DeletionAndEditTexts)
+{
+    EXPECT_EQ(deleteRecordTitle(QStringLiteral("麺処 西新宿")),
+              QStringLiteral("麺処 西新宿 の記録を削除しますか？"));
+    EXPECT_EQ(deleteRecordMessage(), QStringLiteral("この記録を削除します。削除後は元に戻せません。"));
+    EXPECT_EQ(recordDeletedMessage(), QStringLiteral("記録を削除しました。"));
+    EXPECT_EQ(recordUpdatedMessage(), QStringLiteral("記録を更新しました。"));
+}
+
 TEST(RecordsTexts, ScoreLineAndRecalculationMessages)
 {
     EXPECT_EQ(scoreVersionLine(0), QStringLiteral("現行スコアバージョン: v2 / 未更新: 0件"));
@@ -109,31 +144,120 @@ TEST(RecordListModel, BuildsRowsOnDemandAndRefreshesOnlyReplacedRecords)
 
     RecordListModel model;
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moves(&model, &QAbstractItemModel::layoutChanged);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    // The first records are new rows.
     model.setRecords({first, second});
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserts.count(), 1);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.data(model.index(1), RecordListModel::PlaceNameRole).toString(), QStringLiteral("B"));
 
     // The same records in the same order: nothing to do.
     model.setRecords({first, second});
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserts.count(), 1);
     EXPECT_EQ(changes.count(), 0);
 
     // An edited record in its place: only its row changes, the view keeps its position.
     LunchChallengeRecord::Fields edited = second.fields();
     edited.menu = QStringLiteral("カレー");
     model.setRecords({first, LunchChallengeRecord(edited)});
-    EXPECT_EQ(resets.count(), 1);
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 1);
     EXPECT_EQ(model.data(model.index(1), RecordListModel::MenuLineRole).toString(),
               QStringLiteral("Menu: カレー"));
 
-    // Another order resets.
+    // Another order moves the rows.
     model.setRecords({LunchChallengeRecord(edited), first});
-    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(moves.count(), 1);
     EXPECT_EQ(model.data(model.index(0), RecordListModel::RecordIdRole).toString(), QStringLiteral("r-2"));
+    EXPECT_EQ(resets.count(), 0);
+}
+
+// What a model tells its views, one line per signal.
+void watch(QAbstractItemModel &model, QStringList &log)
+{
+    QObject::connect(&model, &QAbstractItemModel::modelReset,
+                     [&log] { log.append(QStringLiteral("reset")); });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&log](const QModelIndex &, int first, int last) {
+                         log.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&log](const QModelIndex &, int first, int last) {
+                         log.append(QStringLiteral("inserted %1-%2").arg(first).arg(last));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged,
+                     [&log] { log.append(QStringLiteral("moved")); });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&log](const QModelIndex &from, const QModelIndex &to) {
+                         log.append(from.row() == to.row()
+                                        ? QStringLiteral("changed %1").arg(from.row())
+                                        : QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row()));
+                     });
+}
+
+QStringList shownIds(const RecordListModel &model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(model.data(model.index(row), RecordListModel::RecordIdRole).toString());
+    return ids;
+}
+
+// A new list reaches the view as the smallest change, so that the view keeps its place: only a list with
+// other records resets it.
+TEST(RecordListModel, ChangesTheRowsAsLittleAsPossible)
+{
+    const auto recordOf = [](const char *id) {
+        return storedRecord(
+            QString::fromLatin1(id), QStringLiteral("base-1"),
+            place(QStringLiteral("p-") + QString::fromLatin1(id), QString::fromLatin1(id), 35.69, 139.69));
+    };
+    const LunchChallengeRecord a = recordOf("a"), b = recordOf("b"), c = recordOf("c"), d = recordOf("d"),
+                               e = recordOf("e"), x = recordOf("x");
+    LunchChallengeRecord::Fields editedFields = c.fields();
+    editedFields.menu = QStringLiteral("カレー");
+    const LunchChallengeRecord edited(editedFields);
+
+    const struct
+    {
+        const char *name;
+        QList<LunchChallengeRecord> next;
+        QStringList told;
+    } cases[] = {
+        {"the same list", {a, b, c, d, e}, {}},
+        {"one record edited", {a, b, edited, d, e}, {"changed 2"}},
+        {"records deleted", {a, d, e}, {"removed 1-2"}},
+        {"records deleted apart", {b, d}, {"removed 4-4", "removed 2-2", "removed 0-0"}},
+        {"a record deleted, another edited", {a, b, edited, e}, {"removed 3-3", "changed 2"}},
+        {"a new record first", {x, a, b, c, d, e}, {"inserted 0-0"}},
+        {"another order", {e, d, c, b, a}, {"moved"}},
+        {"an edit that moves its record", {edited, a, b, d, e}, {"moved"}},
+        {"other records", {a, b, x, d, e}, {"reset"}},
+        {"no records", {}, {"removed 0-4"}},
+    };
+    for (const auto &testCase : cases) {
+        RecordListModel model;
+        model.setRecords({a, b, c, d, e});
+        // Rows already built must not show what they showed before.
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.data(model.index(row), RecordListModel::MenuLineRole);
+        QStringList told;
+        watch(model, told);
+        model.setRecords(testCase.next);
+        EXPECT_EQ(told, testCase.told) << testCase.name;
+
+        QStringList expectedIds;
+        for (const LunchChallengeRecord &record : testCase.next)
+            expectedIds.append(record.id());
+        EXPECT_EQ(shownIds(model), expectedIds) << testCase.name;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_EQ(model.data(model.index(row), RecordListModel::MenuLineRole).toString(),
+                      buildRecordRow(testCase.next.at(row)).menuLine)
+                << testCase.name << " row " << row;
+        }
+    }
 }
 
 } // namespace
