@@ -1,7 +1,6 @@
 #include "app_main.h"
 
 #include "app/noonstride_app.h"
-#include "records/errors.h"
 #include "services/config/local_config_service.h"
 #include "services/signin/secret_store.h"
 #include "services/store/preferences_store.h"
@@ -41,18 +40,22 @@ private:
     QString m_reason;
 };
 
-// Runs one registration in its own guard; returns the failure text, or a null text on success. A failure
-// is also reported on the console, naming the plug-in.
+void reportRegistrationFailure(const char *plugin, const QString &error)
+{
+    QTextStream(stderr) << "Noonstride: the " << plugin << " plug-in could not be registered: " << error
+                        << Qt::endl;
+}
+
+// Runs one registration in its own guard; returns the failure text, or a null text on success.
 template<typename Register> QString guarded(const char *plugin, Register registerPlugin)
 {
     try {
         registerPlugin();
         return {};
     } catch (const std::exception &error) {
-        const QString text = failureText(error);
-        QTextStream(stderr) << "Noonstride: the " << plugin << " plug-in could not be registered: " << text
-                            << Qt::endl;
-        return text;
+        const QString text = QString::fromUtf8(error.what());
+        reportRegistrationFailure(plugin, text);
+        return text.isEmpty() ? QStringLiteral("unknown error") : text;
     }
 }
 
@@ -63,15 +66,15 @@ std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins p
     NoonstrideApp::Platform platform;
     platform.runtimeConfigFile = LocalConfigService::runtimeConfigFileFromEnvironment();
 
-    const QString keychainFailure = guarded("keychain", [&] {
+    const QString signInFailure = guarded("google_sign_in", [&] {
         if (!plugins.keychain)
             throw Failure(QStringLiteral("no keychain was registered by the host"));
         platform.secrets = plugins.keychain();
     });
-    if (!keychainFailure.isNull())
-        platform.secrets = std::make_unique<UnavailableSecretStore>(keychainFailure);
+    if (!signInFailure.isNull())
+        platform.secrets = std::make_unique<UnavailableSecretStore>(signInFailure);
 
-    guarded("data folder", [&] {
+    guarded("path_provider", [&] {
         // The map works without a tile cache, only slower and harder on the tile servers.
         platform.tileCacheFolder = TileSource::defaultDiskCacheDirectory();
         platform.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -79,7 +82,7 @@ std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins p
             throw Failure(QStringLiteral("cannot create the data folder \"%1\"").arg(platform.dataFolder));
     });
 
-    const QString preferencesFailure = guarded("preferences store", [&] {
+    const QString preferencesFailure = guarded("shared_preferences", [&] {
         if (!plugins.preferences)
             throw Failure(QStringLiteral("no preferences store was registered by the host"));
         platform.preferences = plugins.preferences();

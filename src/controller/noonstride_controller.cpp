@@ -1,19 +1,21 @@
 #include "noonstride_controller.h"
 
 #include "controller/first_or_null.h"
-#include "controller/record_order.h"
 #include "records/json_fields.h"
 #include "rules/distance_calculator.h"
 #include "rules/score_calculator.h"
 #include "services/search/composite_place_search_service.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
+#include <QTimeZone>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
-#include <functional>
 #include <vector>
 
 namespace noonstride {
@@ -57,6 +59,21 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
+// The text of a caught failure; never empty, so that a set message is always visible.
+QString failureText(const std::exception_ptr &error)
+{
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure &failure) {
+        text = failure.message();
+    } catch (const std::exception &exception) {
+        text = QString::fromUtf8(exception.what());
+    } catch (...) {
+    }
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
 template<typename T, typename Predicate> QList<T> filtered(const QList<T> &list, Predicate keep)
 {
     QList<T> result;
@@ -76,6 +93,82 @@ template<typename T> QList<T> replacedAt(const QList<T> &list, qsizetype index, 
     for (qsizetype i = 0; i < list.size(); ++i)
         result.append(i == index ? replacement : list[i]);
     return result;
+}
+
+// Records ordered by a key, largest first. The keys are computed once per record (turning local visit
+// times into instants is not cheap). Ties keep list order: std::stable_sort is sound here because every
+// key is an integer or a finite real (stored JSON holds no NaN and saveRecord refuses non-finite input),
+// so `>` is a strict weak order.
+template<typename KeyOf>
+QList<LunchChallengeRecord> sortedByDescendingKey(const QList<LunchChallengeRecord> &records, KeyOf keyOf)
+{
+    using Key = decltype(keyOf(records.front()));
+    std::vector<std::pair<Key, qsizetype>> keyed;
+    keyed.reserve(std::size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        keyed.emplace_back(keyOf(records[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<LunchChallengeRecord> result;
+    result.reserve(records.size());
+    for (const auto &entry : keyed)
+        result.append(records[entry.second]);
+    return result;
+}
+
+// Instants of visit times for ordering. Converting a local time through the system time zone costs
+// microseconds, which adds up over thousands of records, so the zone offset is looked up once per calendar
+// day; a day with a zone transition (or starting in a gap) is converted time by time.
+class VisitInstants
+{
+public:
+    qint64 of(const PreciseDateTime &time)
+    {
+        const qint64 wallClock =
+            (time.date().toJulianDay() - epochJulianDay) * PreciseDateTime::microsPerDay + time.microOfDay();
+        if (time.isUtc())
+            return wallClock;
+        const std::optional<qint64> offset = dayOffset(time.date());
+        return offset ? wallClock - *offset : time.microsSinceEpoch();
+    }
+
+private:
+    static constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
+
+    // The day's offset from UTC in microseconds, or none when it changes during the day.
+    std::optional<qint64> dayOffset(QDate date)
+    {
+        const auto known = m_offsets.constFind(date.toJulianDay());
+        if (known != m_offsets.cend())
+            return *known;
+        const QDateTime start(date, QTime(0, 0), m_zone);
+        const QDateTime end(date, QTime(23, 59, 59, 999), m_zone);
+        std::optional<qint64> offset;
+        if (start.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc())
+            offset = qint64(start.offsetFromUtc()) * PreciseDateTime::microsPerSecond;
+        m_offsets.insert(date.toJulianDay(), offset);
+        return offset;
+    }
+
+    // Looked up once: finding the system zone reads its definition anew.
+    const QTimeZone m_zone = QTimeZone::systemTimeZone();
+    QHash<qint64, std::optional<qint64>> m_offsets;
+};
+
+// The first record with the largest key in list order: the same record that heads the stable sort by
+// that key, without copying the whole list.
+template<typename KeyOf>
+std::optional<LunchChallengeRecord> firstWithLargestKey(const QList<LunchChallengeRecord> &records,
+                                                        KeyOf keyOf)
+{
+    const LunchChallengeRecord *best = nullptr;
+    for (const LunchChallengeRecord &record : records) {
+        if (!best || keyOf(record) > keyOf(*best))
+            best = &record;
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
 }
 
 bool measuredValuesDiffer(const LunchChallengeRecord &a, const LunchChallengeRecord &b)
@@ -99,7 +192,7 @@ qint64 placeVerticalFloorsOf(const Place &place)
 
 // Writes the stored form of new values before anything changes, so that a value without one is refused
 // with a message instead of failing at the write with the lists already changed (and then failing every
-// later write of that list). The store keeps the records' texts for their write.
+// later write of that list). The records keep the text for their write.
 void requireStoredForm(const QString &what, const std::function<void()> &write)
 {
     try {
@@ -107,8 +200,16 @@ void requireStoredForm(const QString &what, const std::function<void()> &write)
     } catch (const Failure &failure) {
         throw Failure(QStringLiteral("%1 cannot be saved: %2").arg(what, failure.message()));
     } catch (const Json::exception &error) {
-        throw Failure(QStringLiteral("%1 cannot be saved: %2").arg(what, failureText(error)));
+        throw Failure(QStringLiteral("%1 cannot be saved: %2").arg(what, QString::fromUtf8(error.what())));
     }
+}
+
+void requireStoredForm(const QList<LunchChallengeRecord> &records, const QString &what)
+{
+    requireStoredForm(what, [&records] {
+        for (const LunchChallengeRecord &record : records)
+            record.prepareCompactJson();
+    });
 }
 
 } // namespace
@@ -203,7 +304,7 @@ QCoro::Task<> resetStoredDataReporting(NoonstrideController *controller)
         backupPath = failure.backupPath();
         error = failure.message();
     } catch (const std::exception &failure) {
-        error = failureText(failure);
+        error = QString::fromUtf8(failure.what());
     }
     Q_EMIT controller->storedDataReset(backupPath, error);
 }
@@ -285,8 +386,7 @@ QCoro::Task<> NoonstrideController::saveBaseLocation(BaseLocationInput input)
         rescored.reserve(records.size());
         for (const LunchChallengeRecord &record : records)
             rescored.append(ofThisBase(record) ? recalculateRecord(record, base) : record);
-        requireStoredForm(QStringLiteral("The re-scored records"),
-                          [&] { m_persistence.prepareRecordTexts(rescored); });
+        requireStoredForm(rescored, QStringLiteral("The re-scored records"));
         return rescored;
     };
     const QList<LunchChallengeRecord> recordsBefore = m_records;
@@ -475,7 +575,7 @@ QCoro::Task<> NoonstrideController::saveRecord(LunchRecordInput input)
         .difficultyScore = score,
         .scoreVersion = currentScoreVersion,
     });
-    requireStoredForm(QStringLiteral("The record"), [&] { m_persistence.prepareRecordTexts({record}); });
+    requireStoredForm({record}, QStringLiteral("The record"));
 
     // Everything new has a stored form: from here on the lists change.
     m_places = upserted.places;
@@ -553,8 +653,7 @@ QCoro::Task<int> NoonstrideController::recalculateScores()
         if (measuredValuesDiffer(record, rescored.constLast()))
             ++changedCount;
     }
-    requireStoredForm(QStringLiteral("The re-scored records"),
-                      [&] { m_persistence.prepareRecordTexts(rescored); });
+    requireStoredForm(rescored, QStringLiteral("The re-scored records"));
 
     m_records = rescored;
     co_await m_persistence.saveRecords(m_records);
@@ -620,8 +719,11 @@ void NoonstrideController::updateSort(RecordSort sort)
 QList<LunchChallengeRecord> NoonstrideController::sortedRecordsFor(RecordSort sort) const
 {
     switch (sort) {
-    case RecordSort::latest:
-        return latestFirst(m_records);
+    case RecordSort::latest: {
+        VisitInstants instants;
+        return sortedByDescendingKey(
+            m_records, [&instants](const LunchChallengeRecord &r) { return instants.of(r.visitedAt()); });
+    }
     case RecordSort::distance:
         return sortedByDescendingKey(m_records,
                                      [](const LunchChallengeRecord &r) { return r.routeDistanceMeters(); });

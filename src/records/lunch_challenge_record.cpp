@@ -1,6 +1,5 @@
 #include "lunch_challenge_record.h"
 
-#include "compact_json_writer.h"
 #include "json_fields.h"
 #include "score_version.h"
 
@@ -99,7 +98,7 @@ LunchChallengeRecord LunchChallengeRecord::copyWith(qint64 baseVerticalFloors, q
                                                     double difficultyScore, double routeDistanceMeters,
                                                     double straightLineDistanceMeters) const
 {
-    Fields copy = *m;
+    Fields copy = m->fields;
     copy.baseVerticalFloors = baseVerticalFloors;
     copy.placeVerticalFloors = placeVerticalFloors;
     copy.difficultyScore = difficultyScore;
@@ -112,15 +111,34 @@ LunchChallengeRecord LunchChallengeRecord::copyWith(qint64 baseVerticalFloors, q
 Json LunchChallengeRecord::toJson() const
 {
     ObjectBuilder out(type, 17);
-    writeStoredForm(*m, out);
+    writeStoredForm(m->fields, out);
     return out.take();
+}
+
+void LunchChallengeRecord::prepareCompactJson() const
+{
+    std::call_once(m->compactJsonOnce, [this] {
+        QByteArray text;
+        {
+            CompactObjectWriter writer(text, type);
+            writeStoredForm(m->fields, writer);
+            writer.finish();
+        }
+        text.squeeze();
+        m->compactJson = std::move(text);
+    });
+}
+
+QByteArray LunchChallengeRecord::compactJson() const
+{
+    prepareCompactJson();
+    return m->compactJson;
 }
 
 void LunchChallengeRecord::appendCompactJson(QByteArray &out) const
 {
-    CompactObjectWriter writer(out, type);
-    writeStoredForm(*m, writer);
-    writer.finish();
+    prepareCompactJson();
+    out.append(m->compactJson);
 }
 
 LunchChallengeRecord LunchChallengeRecord::fromJson(const Json &object)

@@ -1,6 +1,5 @@
 #include "place.h"
 
-#include "compact_json_writer.h"
 #include "json_fields.h"
 
 namespace noonstride {

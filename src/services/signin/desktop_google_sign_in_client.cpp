@@ -263,7 +263,7 @@ QCoro::Task<GoogleAccount> DesktopGoogleSignInClient::authenticate()
         failure = std::current_exception();
     } catch (const std::exception &error) {
         failure = std::make_exception_ptr(
-            GoogleSignInException(Kind::unknownError, failureText(error)));
+            GoogleSignInException(Kind::unknownError, QString::fromUtf8(error.what())));
     }
     emit authenticationFailed(failure);
     std::rethrow_exception(failure);

@@ -14,6 +14,14 @@ namespace {
 // The reply is a small JSON object; a session token and a user take a few kilobytes.
 constexpr qint64 maxExchangeReplyBytes = 256 * 1024;
 
+QString textOf(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error)) {
+        return failure->message();
+    }
+    return QString::fromUtf8(error.what());
+}
+
 // Raised for a reply that cannot be read; its text follows "Backend sign-in failed: ".
 class UnreadableReply : public Failure
 {
@@ -127,7 +135,7 @@ QCoro::Task<> GoogleAuthService::initialize()
         }
     } catch (const std::exception &error) {
         if (self) {
-            m_errorMessage = QStringLiteral("Google sign-in initialization failed: ") + failureText(error);
+            m_errorMessage = QStringLiteral("Google sign-in initialization failed: ") + textOf(error);
         }
     }
     if (!self) {
@@ -149,7 +157,7 @@ QCoro::Task<> GoogleAuthService::signIn()
     } catch (const GoogleSignInException &error) {
         failure = messageFor(error);
     } catch (const std::exception &error) {
-        failure = QStringLiteral("Google sign-in failed: ") + failureText(error);
+        failure = QStringLiteral("Google sign-in failed: ") + textOf(error);
     }
     if (!self) {
         co_return;
@@ -172,7 +180,7 @@ QCoro::Task<> GoogleAuthService::signOut()
     } catch (const GoogleSignInException &error) {
         failure = messageFor(error);
     } catch (const std::exception &error) {
-        failure = QStringLiteral("Sign-out failed: ") + failureText(error);
+        failure = QStringLiteral("Sign-out failed: ") + textOf(error);
     }
     if (!self) {
         co_return;
@@ -220,7 +228,7 @@ void GoogleAuthService::onAuthenticationFailed(const std::exception_ptr &error)
     } catch (const GoogleSignInException &failure) {
         m_errorMessage = messageFor(failure);
     } catch (const std::exception &failure) {
-        m_errorMessage = QStringLiteral("Google sign-in error: ") + failureText(failure);
+        m_errorMessage = QStringLiteral("Google sign-in error: ") + textOf(failure);
     } catch (...) {
         m_errorMessage = QStringLiteral("Google sign-in error: unknown error");
     }
@@ -289,7 +297,7 @@ QCoro::Task<> GoogleAuthService::exchangeWithBackend(GoogleAccount account)
         m_currentUser = userFromReply(replyText(response), account);
         m_errorMessage.reset();
     } catch (const std::exception &error) {
-        m_errorMessage = QStringLiteral("Backend sign-in failed: ") + failureText(error);
+        m_errorMessage = QStringLiteral("Backend sign-in failed: ") + textOf(error);
     }
     notify();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "map_camera.h"
-#include "map_gestures.h"
 #include "tile_fetcher.h"
 #include "tile_source.h"
 #include "web_mercator.h"
@@ -10,6 +9,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
+#include <QVariantAnimation>
 #include <QVariantMap>
 
 namespace noonstride {
@@ -97,7 +97,7 @@ protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
 
 private:
-    // One textured quad of the frame: part of a tile image drawn into a screen rectangle.
+    // One textured quad: part of a tile image drawn into a screen rectangle.
     struct DrawCommand
     {
         QImage image;
@@ -109,8 +109,12 @@ private:
     void onImageReady(TileKey key);
     void applyZoomRange();
     bool isShown() const;
+    void beginPress(QPointF point);
+    // True once the pointer has moved far enough from the press to count as a drag.
+    bool dragTo(QPointF point);
+    void finishPress(QPointF point);
+    void animateZoom(QPointF anchor, double targetZoom);
     void layoutTiles(const mercator::View &view);
-    void emitTap(QPointF point);
 
     // Not owned; cleared when the source is destroyed.
     TileSource *m_source = nullptr;
@@ -119,7 +123,8 @@ private:
     MapCamera *m_camera = nullptr;
     TileFetcher m_fetcher;
     MapAttribution *m_attribution;
-    MapGestures m_gestures{nullptr};
+    QVariantAnimation m_zoomAnimation;
+    QPointF m_zoomAnchor;
 
     double m_initialLatitude;
     double m_initialLongitude;
@@ -130,6 +135,16 @@ private:
     QList<DrawCommand> m_commands;
     QList<TileKey> m_visibleTiles;
     int m_tileZoom = 0;
+
+    // Pointer state: one press (mouse or one finger) or a two-finger pinch.
+    bool m_pressed = false;
+    bool m_dragging = false;
+    bool m_tapSuppressed = false; // a double click or a press taken by a child: no tap
+    QPointF m_pressPoint;
+    QPointF m_lastPoint;
+    bool m_pinching = false;
+    QPointF m_pinchCentre;
+    double m_pinchDistance = 0.0;
 };
 
 } // namespace noonstride
