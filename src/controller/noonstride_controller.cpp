@@ -7,10 +7,7 @@
 #include "rules/score_calculator.h"
 #include "services/search/composite_place_search_service.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
