@@ -103,7 +103,7 @@ TEST(VisitInstants, OneDayOffsetServesEveryTimeOfThatDay)
     const ZoneOverride zone("Europe/Berlin");
     VisitInstants instants;
     const PreciseDateTime morning = at(2026, 6, 10, 0, 0);
-    const PreciseDateTime evening = at(2026, 6, 10, 23, 59, 999'999);
+    const PreciseDateTime evening(QDate(2026, 6, 10), PreciseDateTime::microsPerDay - 1);
     EXPECT_EQ(instants.of(morning), morning.microsSinceEpoch());
     EXPECT_EQ(instants.of(evening), evening.microsSinceEpoch());
     EXPECT_EQ(instants.of(evening) - instants.of(morning), PreciseDateTime::microsPerDay - 1);
