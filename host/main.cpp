@@ -45,8 +45,8 @@ void saveGeometry(const QQuickView &view)
     settings.sync();
 }
 
-// For start-up checks and benchmarks (NOONSTRIDE_EXIT_AFTER_FIRST_FRAME=1): once the window has shown its
-// first frame, print one line naming the window's title and end the program as closing the window does.
+// NOONSTRIDE_EXIT_AFTER_FIRST_FRAME=1 measures or checks a start: once the window has shown its first
+// frame, print one line naming the window's title and end the program as closing the window does.
 // Without the variable nothing is connected.
 void exitAfterFirstFrameIfAsked(QQuickView &view)
 {

@@ -66,15 +66,15 @@ std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins p
     NoonstrideApp::Platform platform;
     platform.runtimeConfigFile = LocalConfigService::runtimeConfigFileFromEnvironment();
 
-    const QString signInFailure = guarded("google_sign_in", [&] {
+    const QString keychainFailure = guarded("keychain", [&] {
         if (!plugins.keychain)
             throw Failure(QStringLiteral("no keychain was registered by the host"));
         platform.secrets = plugins.keychain();
     });
-    if (!signInFailure.isNull())
-        platform.secrets = std::make_unique<UnavailableSecretStore>(signInFailure);
+    if (!keychainFailure.isNull())
+        platform.secrets = std::make_unique<UnavailableSecretStore>(keychainFailure);
 
-    guarded("path_provider", [&] {
+    guarded("data folder", [&] {
         // The map works without a tile cache, only slower and harder on the tile servers.
         platform.tileCacheFolder = TileSource::defaultDiskCacheDirectory();
         platform.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -82,7 +82,7 @@ std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins p
             throw Failure(QStringLiteral("cannot create the data folder \"%1\"").arg(platform.dataFolder));
     });
 
-    const QString preferencesFailure = guarded("shared_preferences", [&] {
+    const QString preferencesFailure = guarded("preferences store", [&] {
         if (!plugins.preferences)
             throw Failure(QStringLiteral("no preferences store was registered by the host"));
         platform.preferences = plugins.preferences();

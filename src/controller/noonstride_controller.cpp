@@ -1,17 +1,14 @@
 #include "noonstride_controller.h"
 
 #include "controller/first_or_null.h"
+#include "controller/record_order.h"
 #include "records/json_fields.h"
 #include "rules/distance_calculator.h"
 #include "rules/score_calculator.h"
 #include "services/search/composite_place_search_service.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
-#include <QTimeZone>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -93,82 +90,6 @@ template<typename T> QList<T> replacedAt(const QList<T> &list, qsizetype index, 
     for (qsizetype i = 0; i < list.size(); ++i)
         result.append(i == index ? replacement : list[i]);
     return result;
-}
-
-// Records ordered by a key, largest first. The keys are computed once per record (turning local visit
-// times into instants is not cheap). Ties keep list order: std::stable_sort is sound here because every
-// key is an integer or a finite real (stored JSON holds no NaN and saveRecord refuses non-finite input),
-// so `>` is a strict weak order.
-template<typename KeyOf>
-QList<LunchChallengeRecord> sortedByDescendingKey(const QList<LunchChallengeRecord> &records, KeyOf keyOf)
-{
-    using Key = decltype(keyOf(records.front()));
-    std::vector<std::pair<Key, qsizetype>> keyed;
-    keyed.reserve(std::size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i)
-        keyed.emplace_back(keyOf(records[i]), i);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<LunchChallengeRecord> result;
-    result.reserve(records.size());
-    for (const auto &entry : keyed)
-        result.append(records[entry.second]);
-    return result;
-}
-
-// Instants of visit times for ordering. Converting a local time through the system time zone costs
-// microseconds, which adds up over thousands of records, so the zone offset is looked up once per calendar
-// day; a day with a zone transition (or starting in a gap) is converted time by time.
-class VisitInstants
-{
-public:
-    qint64 of(const PreciseDateTime &time)
-    {
-        const qint64 wallClock =
-            (time.date().toJulianDay() - epochJulianDay) * PreciseDateTime::microsPerDay + time.microOfDay();
-        if (time.isUtc())
-            return wallClock;
-        const std::optional<qint64> offset = dayOffset(time.date());
-        return offset ? wallClock - *offset : time.microsSinceEpoch();
-    }
-
-private:
-    static constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
-
-    // The day's offset from UTC in microseconds, or none when it changes during the day.
-    std::optional<qint64> dayOffset(QDate date)
-    {
-        const auto known = m_offsets.constFind(date.toJulianDay());
-        if (known != m_offsets.cend())
-            return *known;
-        const QDateTime start(date, QTime(0, 0), m_zone);
-        const QDateTime end(date, QTime(23, 59, 59, 999), m_zone);
-        std::optional<qint64> offset;
-        if (start.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc())
-            offset = qint64(start.offsetFromUtc()) * PreciseDateTime::microsPerSecond;
-        m_offsets.insert(date.toJulianDay(), offset);
-        return offset;
-    }
-
-    // Looked up once: finding the system zone reads its definition anew.
-    const QTimeZone m_zone = QTimeZone::systemTimeZone();
-    QHash<qint64, std::optional<qint64>> m_offsets;
-};
-
-// The first record with the largest key in list order: the same record that heads the stable sort by
-// that key, without copying the whole list.
-template<typename KeyOf>
-std::optional<LunchChallengeRecord> firstWithLargestKey(const QList<LunchChallengeRecord> &records,
-                                                        KeyOf keyOf)
-{
-    const LunchChallengeRecord *best = nullptr;
-    for (const LunchChallengeRecord &record : records) {
-        if (!best || keyOf(record) > keyOf(*best))
-            best = &record;
-    }
-    if (!best)
-        return std::nullopt;
-    return *best;
 }
 
 bool measuredValuesDiffer(const LunchChallengeRecord &a, const LunchChallengeRecord &b)
@@ -719,11 +640,8 @@ void NoonstrideController::updateSort(RecordSort sort)
 QList<LunchChallengeRecord> NoonstrideController::sortedRecordsFor(RecordSort sort) const
 {
     switch (sort) {
-    case RecordSort::latest: {
-        VisitInstants instants;
-        return sortedByDescendingKey(
-            m_records, [&instants](const LunchChallengeRecord &r) { return instants.of(r.visitedAt()); });
-    }
+    case RecordSort::latest:
+        return latestFirst(m_records);
     case RecordSort::distance:
         return sortedByDescendingKey(m_records,
                                      [](const LunchChallengeRecord &r) { return r.routeDistanceMeters(); });

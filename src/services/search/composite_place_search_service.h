@@ -13,7 +13,7 @@ class CompositePlaceSearchService : public PlaceSearchService
 {
 public:
     // `network` is the program's long-lived manager; every Yahoo search sends its requests through it.
-    // `yahooOptions` only differ from the defaults in tests (loopback endpoint, short limits).
+    // `yahooOptions`: where the Yahoo client sends its requests and within which limits.
     CompositePlaceSearchService(SearchConfig config, QNetworkAccessManager &network,
                                 YahooTransportOptions yahooOptions = {});
 

@@ -33,8 +33,8 @@ public:
     using Failure::Failure;
 };
 
-// Where and how requests go. The defaults are the production settings; tests inject a loopback endpoint
-// and short limits.
+// Where and how requests go: the service's own address and the limits of every request. The defaults are
+// the settings the program uses.
 struct YahooTransportOptions
 {
     // Scheme, host and port of direct requests; the path is always the local search path.

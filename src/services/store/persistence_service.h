@@ -41,7 +41,7 @@ public:
     QCoro::Task<> saveRecords(QList<LunchChallengeRecord> records);
     QCoro::Task<> deleteBaseLocation();
 
-    // The stored forms, also used by the benchmarks and fuzzers.
+    // The stored forms: the JSON text the preferences store keeps for each key, and the values read back.
     static QByteArray encodePlaces(const QList<Place> &places);
     static QByteArray encodeRecords(const QList<LunchChallengeRecord> &records);
     static QByteArray encodeBaseLocation(const BaseLocation &base);
@@ -49,7 +49,8 @@ public:
     static QList<LunchChallengeRecord> decodeRecords(const QByteArray &text);
     static std::optional<BaseLocation> decodeBaseLocation(const QByteArray &text);
 
-    // Blocks until the text of the last loaded records is prepared (benchmarks and tests).
+    // For tests and benchmarks only: blocks until the text of the last loaded records is prepared, so that
+    // a checked or measured save starts from the same state every time.
     void waitForPreparedRecords();
 
 private:

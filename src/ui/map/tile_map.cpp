@@ -1,133 +1,29 @@
 #include "tile_map.h"
 
 #include "map_attribution.h"
+#include "tile_layout.h"
+#include "tile_map_node.h"
 #include "tile_source.h"
 
 #include <QGuiApplication>
 #include <QNativeGestureEvent>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGRectangleNode>
-#include <QSGTexture>
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace noonstride {
 namespace {
 
-// How far up the pyramid a missing tile looks for a loaded ancestor to scale up in its place.
-constexpr int maximumStandInLevels = 8;
 // Zoom levels per wheel notch (120 eighths of a degree).
 constexpr double zoomPerWheelNotch = 0.5;
 constexpr int doubleClickZoomMs = 220;
-// Textures kept for tiles not drawn in the current frame, so that zooming back and forth re-uploads little.
-constexpr qsizetype spareTextures = 128;
 
 double distance(QPointF a, QPointF b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
-
-// The scene graph side: a background and one image node per draw command, with the textures made from
-// tile images kept by the image's cache key. Lives on the render thread.
-class TileMapNode : public QSGNode
-{
-public:
-    ~TileMapNode() override
-    {
-        for (const TextureEntry &entry : std::as_const(m_textures))
-            delete entry.texture;
-    }
-
-    void setBackground(QQuickWindow *window, const QRectF &rect, const QColor &color)
-    {
-        const bool isNew = !m_background;
-        if (isNew)
-            m_background = window->createRectangleNode();
-        m_background->setRect(rect);
-        m_background->setColor(color);
-        if (isNew)
-            appendChildNode(m_background);
-    }
-
-    // The index-th quad of the frame. A new node gets everything before it joins the tree: the software
-    // renderer looks at a node's texture as soon as it is added.
-    void setImage(qsizetype index, QQuickWindow *window, QSGTexture *texture, const QRectF &source,
-                  const QRectF &target)
-    {
-        const bool isNew = qsizetype(m_images.size()) <= index;
-        QSGImageNode *node = isNew ? window->createImageNode() : m_images[size_t(index)];
-        if (isNew) {
-            node->setOwnsTexture(false);
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->setTexture(texture);
-        node->setSourceRect(source);
-        node->setRect(target);
-        if (isNew) {
-            appendChildNode(node);
-            m_images.push_back(node);
-        }
-    }
-
-    void dropImageNodesFrom(qsizetype count)
-    {
-        while (qsizetype(m_images.size()) > count) {
-            QSGImageNode *node = m_images.back();
-            m_images.pop_back();
-            removeChildNode(node);
-            delete node;
-        }
-    }
-
-    QSGTexture *texture(const QImage &image, QQuickWindow *window)
-    {
-        TextureEntry &entry = m_textures[image.cacheKey()];
-        if (!entry.texture)
-            entry.texture = window->createTextureFromImage(image);
-        entry.frame = m_frame;
-        return entry.texture;
-    }
-
-    void beginFrame() { ++m_frame; }
-
-    // Called after every image node of the frame has its texture: only textures not drawn now go.
-    void evictTextures()
-    {
-        const qsizetype inUse =
-            std::count_if(m_textures.cbegin(), m_textures.cend(),
-                          [this](const TextureEntry &entry) { return entry.frame == m_frame; });
-        qsizetype excess = m_textures.size() - inUse - spareTextures;
-        if (excess <= 0)
-            return;
-        std::vector<std::pair<quint64, qint64>> candidates;
-        for (auto it = m_textures.cbegin(); it != m_textures.cend(); ++it) {
-            if (it->frame != m_frame)
-                candidates.emplace_back(it->frame, it.key());
-        }
-        std::sort(candidates.begin(), candidates.end());
-        for (const auto &[frame, key] : candidates) {
-            if (excess-- <= 0)
-                break;
-            delete m_textures.take(key).texture;
-        }
-    }
-
-private:
-    struct TextureEntry
-    {
-        QSGTexture *texture = nullptr;
-        quint64 frame = 0;
-    };
-
-    QSGRectangleNode *m_background = nullptr;
-    std::vector<QSGImageNode *> m_images;
-    QHash<qint64, TextureEntry> m_textures;
-    quint64 m_frame = 0;
-};
 
 } // namespace
 
@@ -316,7 +212,7 @@ void TileMap::onImageReady(TileKey key)
 void TileMap::updatePolish()
 {
     if (!m_source || !isShown() || size().isEmpty()) {
-        m_commands.clear();
+        m_pieces.clear();
         m_visibleTiles.clear();
         m_fetcher.setWanted({});
         update();
@@ -328,78 +224,15 @@ void TileMap::updatePolish()
 
 void TileMap::layoutTiles(const mercator::View &view)
 {
-    const int minimumZoom = m_source->minimumZoom();
-    const int maximumZoom = m_source->maximumZoom();
-    m_tileZoom = mercator::tileZoomFor(view.zoom, minimumZoom, maximumZoom);
-    const mercator::TileRange range = mercator::visibleTiles(view, m_tileZoom);
-
-    QList<DrawCommand> standIns;
-    QList<DrawCommand> childStandIns;
-    QList<DrawCommand> tiles;
-    struct Wanted
-    {
-        TileKey key;
-        double distance;
-    };
-    std::vector<Wanted> wanted;
-    QSet<TileKey> seen;
-    const QPointF middle(view.viewport.width() / 2.0, view.viewport.height() / 2.0);
-
-    for (int y = range.firstY; y <= range.lastY; ++y) {
-        for (int x = range.firstX; x <= range.lastX; ++x) {
-            const TileKey key{m_tileZoom, mercator::wrapColumn(x, m_tileZoom), y};
-            const QRectF target = mercator::tileScreenRect(view, m_tileZoom, x, y);
-            if (!seen.contains(key)) {
-                seen.insert(key);
-                wanted.push_back({key, distance(target.center(), middle)});
-            }
-            const QImage image = m_source->image(key);
-            if (!image.isNull()) {
-                tiles.append({image, QRectF(QPointF(0, 0), QSizeF(image.size())), target});
-                continue;
-            }
-            // While the tile loads, the nearest loaded ancestor stands in, scaled up...
-            for (int levels = 1; levels <= maximumStandInLevels && m_tileZoom - levels >= minimumZoom;
-                 ++levels) {
-                const TileKey ancestorKey{m_tileZoom - levels, key.x >> levels, key.y >> levels};
-                const QImage ancestor = m_source->image(ancestorKey);
-                if (ancestor.isNull())
-                    continue;
-                const int mask = (1 << levels) - 1;
-                const double partWidth = ancestor.width() / std::exp2(levels);
-                const double partHeight = ancestor.height() / std::exp2(levels);
-                standIns.append(
-                    {ancestor,
-                     QRectF((key.x & mask) * partWidth, (key.y & mask) * partHeight, partWidth, partHeight),
-                     target});
-                break;
-            }
-            // ...and the children already loaded (after zooming out) cover it where they can.
-            if (m_tileZoom + 1 > maximumZoom)
-                continue;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const QImage child = m_source->image({m_tileZoom + 1, 2 * key.x + dx, 2 * key.y + dy});
-                    if (child.isNull())
-                        continue;
-                    childStandIns.append(
-                        {child, QRectF(QPointF(0, 0), QSizeF(child.size())),
-                         mercator::tileScreenRect(view, m_tileZoom + 1, 2 * x + dx, 2 * y + dy)});
-                }
-            }
-        }
-    }
-
-    m_commands = standIns + childStandIns + tiles;
-
-    std::stable_sort(wanted.begin(), wanted.end(),
-                     [](const Wanted &a, const Wanted &b) { return a.distance < b.distance; });
-    m_visibleTiles.clear();
+    const TileLayout layout = noonstride::layoutTiles(view, m_source->minimumZoom(), m_source->maximumZoom(),
+                                                      [this](TileKey key) { return m_source->image(key); });
+    m_tileZoom = layout.tileZoom;
+    m_pieces = layout.pieces;
+    m_visibleTiles = layout.visible;
     QList<TileKey> missing;
-    for (const Wanted &entry : wanted) {
-        m_visibleTiles.append(entry.key);
-        if (!m_source->hasImage(entry.key))
-            missing.append(entry.key);
+    for (const TileKey &key : std::as_const(m_visibleTiles)) {
+        if (!m_source->hasImage(key))
+            missing.append(key);
     }
     m_fetcher.setWanted(missing);
 }
@@ -415,10 +248,9 @@ QSGNode *TileMap::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     node->setBackground(quickWindow, boundingRect(), m_backgroundColor);
 
     qsizetype index = 0;
-    for (const DrawCommand &command : std::as_const(m_commands)) {
-        node->setImage(index++, quickWindow, node->texture(command.image, quickWindow), command.source,
-                       command.target);
-    }
+    for (const TilePiece &piece : std::as_const(m_pieces))
+        node->setImage(index++, quickWindow, node->texture(piece.image, quickWindow), piece.source,
+                       piece.target);
     node->dropImageNodesFrom(index);
     node->evictTextures();
     return node;

@@ -2,6 +2,7 @@
 
 #include "map_camera.h"
 #include "tile_fetcher.h"
+#include "tile_layout.h"
 #include "tile_source.h"
 #include "web_mercator.h"
 
@@ -97,14 +98,6 @@ protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
 
 private:
-    // One textured quad: part of a tile image drawn into a screen rectangle.
-    struct DrawCommand
-    {
-        QImage image;
-        QRectF source;
-        QRectF target;
-    };
-
     void onViewChanged();
     void onImageReady(TileKey key);
     void applyZoomRange();
@@ -132,7 +125,7 @@ private:
     bool m_interactive = true;
     QColor m_backgroundColor{0xF2, 0xEF, 0xE9};
 
-    QList<DrawCommand> m_commands;
+    QList<TilePiece> m_pieces;
     QList<TileKey> m_visibleTiles;
     int m_tileZoom = 0;
 

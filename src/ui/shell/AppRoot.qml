@@ -8,7 +8,8 @@ Rectangle {
     id: root
     required property NoonstrideController controller
     required property GoogleAuthService authService
-    // Shared by every map of the application; none where no map is shown (tests of other screens).
+    // Shared by every map of the application, so that tiles are fetched and kept once; may be null, and
+    // then the maps draw no tiles.
     property TileSource tileSource: null
     color: Theme.pageBackground
 
