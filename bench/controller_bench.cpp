@@ -6,6 +6,7 @@
 // comes on top of both the operation and the floor alike.
 
 #include "controller/noonstride_controller.h"
+#include "memory_platform.h"
 #include "services/config/local_config_service.h"
 #include "services/store/persistence_service.h"
 #include "services/store/preferences_store.h"
@@ -19,6 +20,8 @@
 #include <optional>
 
 using namespace noonstride;
+using noonstride::bench::MemoryStore;
+using noonstride::bench::NoAssets;
 
 namespace {
 
@@ -35,35 +38,6 @@ void ensureApplication()
         QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)application;
 }
-
-class MemoryStore : public PreferencesStore
-{
-public:
-    QMap<QString, QByteArray> values;
-
-    QCoro::Task<std::optional<QByteArray>> readText(QString key) override
-    {
-        const auto it = values.constFind(key);
-        co_return it == values.cend() ? std::nullopt : std::optional(*it);
-    }
-    QCoro::Task<> writeText(QString key, QByteArray text) override
-    {
-        values.insert(key, text);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-};
-
-class NoAssets : public AssetBundle
-{
-public:
-    QCoro::Task<QStringList> listAssets() override { co_return QStringList(); }
-    QCoro::Task<QString> loadText(QString) override { co_return QString(); }
-};
 
 template<typename T> QCoro::Task<> settle(QCoro::Task<T> task, std::exception_ptr *failure, bool *done)
 {

@@ -5,6 +5,7 @@
 #include "bench_data.h"
 #include "controller/noonstride_controller.h"
 #include "floor_summary.h"
+#include "memory_platform.h"
 #include "services/config/local_config_service.h"
 #include "services/store/file_preferences_store.h"
 #include "services/store/persistence_service.h"
@@ -16,6 +17,7 @@
 #include <stdexcept>
 
 using namespace noonstride;
+using noonstride::bench::NoAssets;
 
 namespace {
 
@@ -23,13 +25,6 @@ constexpr int recordCount = 10'000;
 constexpr int placeCount = 500;
 constexpr double saveGoal = 2.0;
 constexpr double noGoal = 0.0;
-
-class NoAssets : public AssetBundle
-{
-public:
-    QCoro::Task<QStringList> listAssets() override { co_return QStringList(); }
-    QCoro::Task<QString> loadText(QString) override { co_return QString(); }
-};
 
 // A controller loaded from a file store in a fresh temporary directory.
 struct FileWorld

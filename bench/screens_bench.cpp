@@ -10,6 +10,7 @@
 // with other work, wall time adds whatever the scheduler took away.
 #include "bench_data.h"
 #include "controller/noonstride_controller.h"
+#include "memory_platform.h"
 #include "services/config/local_config_service.h"
 #include "services/store/persistence_service.h"
 #include "services/store/preferences_store.h"
@@ -44,35 +45,6 @@ constexpr double frameGoalMs = 16.0;
 constexpr double mapGoalMs = 1000.0 / 60.0;
 // A fast flick: 2,400 logical pixels a second at 60 frames a second.
 constexpr double scrollStepPx = 40.0;
-
-class MemoryStore : public PreferencesStore
-{
-public:
-    QMap<QString, QByteArray> values;
-
-    QCoro::Task<std::optional<QByteArray>> readText(QString key) override
-    {
-        const auto it = values.constFind(key);
-        co_return it == values.cend() ? std::nullopt : std::optional(*it);
-    }
-    QCoro::Task<> writeText(QString key, QByteArray text) override
-    {
-        values.insert(key, text);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-};
-
-class NoAssets : public AssetBundle
-{
-public:
-    QCoro::Task<QStringList> listAssets() override { co_return QStringList(); }
-    QCoro::Task<QString> loadText(QString) override { co_return QString(); }
-};
 
 // Runs a task whose awaits all complete at once (the store is in memory).
 template<typename T> T finish(QCoro::Task<T> task)
