@@ -1,11 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
-// Qualified: its LinearGradient would otherwise hide the Shapes gradient used for the ground.
 import Qt5Compat.GraphicalEffects as Effects
 
-// A titled panel: title, subtitle and content one under the other, on a soft diagonal gradient.
+// A titled panel: title, subtitle and content one under the other, on a soft gradient.
 Item {
     id: card
     property string title
@@ -15,9 +13,13 @@ Item {
     implicitWidth: column.implicitWidth + 40
     implicitHeight: column.implicitHeight + 40
 
-    // The shadow reads the ground through a plain wrapper: given the layered Shape itself, it would widen
-    // that layer's source rectangle by the blur margin and the ground would be drawn squeezed inside it.
+    // The shadow is a shader effect, which the software renderer cannot draw: there the card has none.
+    readonly property bool effects: GraphicsInfo.api !== GraphicsInfo.Software
+
+    // The shadow reads the ground through a plain wrapper, so that its blur margin never changes the
+    // ground's own size.
     Effects.DropShadow {
+        visible: card.effects
         anchors.fill: groundBox
         source: groundBox
         verticalOffset: 14
@@ -30,30 +32,19 @@ Item {
         id: groundBox
         anchors.fill: parent
 
-        Shape {
+        // A plain rectangle rather than a layered shape: every renderer draws it smooth and clipped, and
+        // the software renderer redraws a layer on every frame.
+        Rectangle {
             id: ground
+            objectName: "cardGround"
             anchors.fill: parent
-            layer.enabled: true
-            layer.samples: 4
-            readonly property real r: Math.min(28, width / 2, height / 2)
-            ShapePath {
-                strokeWidth: 1
-                strokeColor: Theme.cardStroke
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0
-                    x2: ground.width; y2: ground.height
-                    GradientStop { position: 0; color: "white" }
-                    GradientStop { position: 1; color: Theme.cardGradientEnd }
-                }
-                startX: ground.r; startY: 0
-                PathLine { x: ground.width - ground.r; y: 0 }
-                PathArc { x: ground.width; y: ground.r; radiusX: ground.r; radiusY: ground.r }
-                PathLine { x: ground.width; y: ground.height - ground.r }
-                PathArc { x: ground.width - ground.r; y: ground.height; radiusX: ground.r; radiusY: ground.r }
-                PathLine { x: ground.r; y: ground.height }
-                PathArc { x: 0; y: ground.height - ground.r; radiusX: ground.r; radiusY: ground.r }
-                PathLine { x: 0; y: ground.r }
-                PathArc { x: ground.r; y: 0; radiusX: ground.r; radiusY: ground.r }
+            radius: Math.min(28, width / 2, height / 2)
+            border.width: 1
+            border.color: Theme.cardStroke
+            antialiasing: true
+            gradient: Gradient {
+                GradientStop { position: 0; color: "white" }
+                GradientStop { position: 1; color: Theme.cardGradientEnd }
             }
         }
     }

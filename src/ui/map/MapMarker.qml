@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Shapes
+import QtQuick.Controls.impl
 import Qt5Compat.GraphicalEffects
 
 // A point on a map: a pill with its name over a location pin, both in the colour that tells the kind of
@@ -11,6 +11,8 @@ Item {
     property bool isSelected: false
 
     readonly property real pillPadding: 8
+    // The pill's shadow is a shader effect, which the software renderer cannot draw: there it has none.
+    readonly property bool effects: GraphicsInfo.api !== GraphicsInfo.Software
 
     implicitWidth: 140
     implicitHeight: 64
@@ -26,6 +28,7 @@ Item {
             height: 22
 
             DropShadow {
+                visible: marker.effects
                 anchors.fill: pill
                 source: pill
                 verticalOffset: 2
@@ -57,25 +60,18 @@ Item {
             }
         }
 
-        // The glyph of icons/pin_filled.svg, drawn as a path so that it takes the colour exactly.
-        Shape {
+        // The location pin in the colour of the kind. An image rather than a layered shape: every
+        // renderer draws it smooth and clipped to the map, and the software renderer redraws a layer on
+        // every frame.
+        IconImage {
             id: pin
             objectName: "markerPin"
             anchors.horizontalCenter: parent.horizontalCenter
             height: marker.isSelected ? 30 : 24
             width: height
-            layer.enabled: true
-            layer.samples: 4
-            antialiasing: true
-            ShapePath {
-                scale: Qt.size(pin.width / 24, pin.height / 24)
-                fillColor: Qt.rgba(marker.color.r, marker.color.g, marker.color.b, 1)
-                fillRule: ShapePath.OddEvenFill
-                strokeWidth: -1
-                PathSvg {
-                    path: "M12 22.5C12 22.5 4 15 4 9.5a8 8 0 0 1 16 0c0 5.5-8 13-8 13zM12 6.5a3 3 0 1 0 0 6 3 3 0 0 0 0-6z"
-                }
-            }
+            sourceSize: Qt.size(width, height)
+            source: Theme.icon("pin_filled")
+            color: Qt.rgba(marker.color.r, marker.color.g, marker.color.b, 1)
         }
     }
 }

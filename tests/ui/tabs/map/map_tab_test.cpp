@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlProperty>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <algorithm>
+#include <functional>
 
 namespace noonstride::test {
 namespace {
@@ -362,6 +365,33 @@ TEST_F(MapTabTest, WithoutABaseOrWithoutRecordsItSaysWhatToDo)
     EXPECT_FALSE(shown(QStringLiteral("mapOverview")));
     EXPECT_FALSE(shown(QStringLiteral("rankingCard")));
     EXPECT_EQ(scene->find(QStringLiteral("placeMap"), tab()), nullptr);
+}
+
+// The software renderer draws no shader effects and redraws every layer on every frame, so that a layer
+// per card and per pin made every frame of the tab cost a full redraw. There the cards and the map's pins
+// have neither, and a frame costs only what changed in it. The one layer left is the selection line's:
+// that renderer draws a shape unclipped without one.
+TEST_F(MapTabTest, TheSoftwareRendererGetsNoLayersAndNoShaderEffects)
+{
+    open();
+    ASSERT_EQ(scene->view.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    QList<QQuickItem *> markers;
+    collect(item(QStringLiteral("placeMap")), QStringLiteral("candidateMarker"), markers);
+    ASSERT_GE(markers.size(), 3);
+    QStringList offending;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *from) {
+        for (QQuickItem *child : from->childItems()) {
+            if (!child->isVisible() || child->objectName() == QLatin1String("selectionLine"))
+                continue;
+            if (QQmlProperty(child, QStringLiteral("layer.enabled")).read().toBool() ||
+                child->inherits("QQuickShaderEffect") || child->inherits("QQuickShaderEffectSource"))
+                offending.append(QString::fromLatin1(child->metaObject()->className()) + u' ' +
+                                 child->objectName());
+            visit(child);
+        }
+    };
+    visit(scene->view.contentItem());
+    EXPECT_TRUE(offending.isEmpty()) << offending.join(u'\n').toStdString();
 }
 
 // Pictures of the tab over the realistic log, in both layouts. Saved when NOONSTRIDE_SCREENSHOT_DIR
