@@ -2,6 +2,7 @@
 // which runs on the UI thread. Goal: well under the 15 s a search may take even for the largest reply the
 // size cap lets through (55,000 small features in 3.9 MB), and for 20 shops whose addresses are
 // 10,000-digit runs.
+#include "services/search/base_location_candidates.h"
 #include "services/search/place_ranking.h"
 #include "services/search/yahoo_reply.h"
 

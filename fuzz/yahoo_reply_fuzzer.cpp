@@ -8,6 +8,7 @@
 // step in the path then shows as a timeout.
 
 #include "records/errors.h"
+#include "services/search/base_location_candidates.h"
 #include "services/search/place_ranking.h"
 #include "services/search/yahoo_reply.h"
 

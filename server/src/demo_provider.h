@@ -25,6 +25,9 @@ namespace noonstride::server {
 // for desktop clients it puts the e-mail address and name in the ID token and issues a refresh token
 // without "offline_access". Refresh tokens are kept (hashed) in the data folder, so a sign-in outlives
 // a restart.
+//
+// The source is longer than the house's usual file because it is the whole provider: its endpoints share
+// the client, key and token state, and the authorization page's HTML is part of it.
 class DemoProvider
 {
 public:

@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "app/noonstride_app.h"
+#include "records/errors.h"
 #include "services/config/local_config_service.h"
 #include "services/signin/secret_store.h"
 #include "services/store/preferences_store.h"
@@ -40,22 +41,18 @@ private:
     QString m_reason;
 };
 
-void reportRegistrationFailure(const char *plugin, const QString &error)
-{
-    QTextStream(stderr) << "Noonstride: the " << plugin << " plug-in could not be registered: " << error
-                        << Qt::endl;
-}
-
-// Runs one registration in its own guard; returns the failure text, or a null text on success.
+// Runs one registration in its own guard; returns the failure text, or a null text on success. A failure
+// is also reported on the console, naming the plug-in.
 template<typename Register> QString guarded(const char *plugin, Register registerPlugin)
 {
     try {
         registerPlugin();
         return {};
     } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(error.what());
-        reportRegistrationFailure(plugin, text);
-        return text.isEmpty() ? QStringLiteral("unknown error") : text;
+        const QString text = failureText(error);
+        QTextStream(stderr) << "Noonstride: the " << plugin << " plug-in could not be registered: " << text
+                            << Qt::endl;
+        return text;
     }
 }
 

@@ -56,21 +56,6 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-// The text of a caught failure; never empty, so that a set message is always visible.
-QString failureText(const std::exception_ptr &error)
-{
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Failure &failure) {
-        text = failure.message();
-    } catch (const std::exception &exception) {
-        text = QString::fromUtf8(exception.what());
-    } catch (...) {
-    }
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
-
 template<typename T, typename Predicate> QList<T> filtered(const QList<T> &list, Predicate keep)
 {
     QList<T> result;
@@ -113,7 +98,7 @@ qint64 placeVerticalFloorsOf(const Place &place)
 
 // Writes the stored form of new values before anything changes, so that a value without one is refused
 // with a message instead of failing at the write with the lists already changed (and then failing every
-// later write of that list). The records keep the text for their write.
+// later write of that list). The store keeps the records' texts for their write.
 void requireStoredForm(const QString &what, const std::function<void()> &write)
 {
     try {
@@ -123,14 +108,6 @@ void requireStoredForm(const QString &what, const std::function<void()> &write)
     } catch (const Json::exception &error) {
         throw Failure(QStringLiteral("%1 cannot be saved: %2").arg(what, QString::fromUtf8(error.what())));
     }
-}
-
-void requireStoredForm(const QList<LunchChallengeRecord> &records, const QString &what)
-{
-    requireStoredForm(what, [&records] {
-        for (const LunchChallengeRecord &record : records)
-            record.prepareCompactJson();
-    });
 }
 
 } // namespace
@@ -225,7 +202,7 @@ QCoro::Task<> resetStoredDataReporting(NoonstrideController *controller)
         backupPath = failure.backupPath();
         error = failure.message();
     } catch (const std::exception &failure) {
-        error = QString::fromUtf8(failure.what());
+        error = failureText(failure);
     }
     Q_EMIT controller->storedDataReset(backupPath, error);
 }
@@ -307,7 +284,8 @@ QCoro::Task<> NoonstrideController::saveBaseLocation(BaseLocationInput input)
         rescored.reserve(records.size());
         for (const LunchChallengeRecord &record : records)
             rescored.append(ofThisBase(record) ? recalculateRecord(record, base) : record);
-        requireStoredForm(rescored, QStringLiteral("The re-scored records"));
+        requireStoredForm(QStringLiteral("The re-scored records"),
+                          [&] { m_persistence.prepareRecordTexts(rescored); });
         return rescored;
     };
     const QList<LunchChallengeRecord> recordsBefore = m_records;
@@ -496,7 +474,7 @@ QCoro::Task<> NoonstrideController::saveRecord(LunchRecordInput input)
         .difficultyScore = score,
         .scoreVersion = currentScoreVersion,
     });
-    requireStoredForm({record}, QStringLiteral("The record"));
+    requireStoredForm(QStringLiteral("The record"), [&] { m_persistence.prepareRecordTexts({record}); });
 
     // Everything new has a stored form: from here on the lists change.
     m_places = upserted.places;
@@ -574,7 +552,8 @@ QCoro::Task<int> NoonstrideController::recalculateScores()
         if (measuredValuesDiffer(record, rescored.constLast()))
             ++changedCount;
     }
-    requireStoredForm(rescored, QStringLiteral("The re-scored records"));
+    requireStoredForm(QStringLiteral("The re-scored records"),
+                      [&] { m_persistence.prepareRecordTexts(rescored); });
 
     m_records = rescored;
     co_await m_persistence.saveRecords(m_records);

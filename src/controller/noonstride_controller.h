@@ -85,6 +85,11 @@ struct PlaceVisits
 // Owns the whole application state and is the only writer of the store. Screens read its properties;
 // after every change they must see it emits changed() exactly once per notification point of an
 // operation. Published lists are never modified: every change assigns a new list.
+//
+// Its source is longer than the house's usual file: it holds the operations themselves (load, base,
+// searches, records, re-scoring, reset), each a coroutine that reads as its behaviour, and every rule,
+// order, backup and stored form they use lives in its own file (rules/, record_order.h, services/store/).
+// Splitting the operations further would separate each from the state it guards.
 class NoonstrideController : public QObject
 {
     Q_OBJECT

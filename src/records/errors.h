@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace noonstride {
@@ -26,5 +27,11 @@ class JsonWriteError : public Failure
 public:
     using Failure::Failure;
 };
+
+// The text to show for a caught failure: its message, or "unknown error" when it has none (or is not a
+// std::exception), so that a message built from it is never left blank. Every layer reports failures
+// through these two.
+QString failureText(const std::exception &error);
+QString failureText(const std::exception_ptr &error);
 
 } // namespace noonstride

@@ -1,5 +1,6 @@
 #include "lunch_challenge_record.h"
 
+#include "compact_json_writer.h"
 #include "json_fields.h"
 #include "score_version.h"
 
@@ -98,7 +99,7 @@ LunchChallengeRecord LunchChallengeRecord::copyWith(qint64 baseVerticalFloors, q
                                                     double difficultyScore, double routeDistanceMeters,
                                                     double straightLineDistanceMeters) const
 {
-    Fields copy = m->fields;
+    Fields copy = *m;
     copy.baseVerticalFloors = baseVerticalFloors;
     copy.placeVerticalFloors = placeVerticalFloors;
     copy.difficultyScore = difficultyScore;
@@ -111,34 +112,15 @@ LunchChallengeRecord LunchChallengeRecord::copyWith(qint64 baseVerticalFloors, q
 Json LunchChallengeRecord::toJson() const
 {
     ObjectBuilder out(type, 17);
-    writeStoredForm(m->fields, out);
+    writeStoredForm(*m, out);
     return out.take();
-}
-
-void LunchChallengeRecord::prepareCompactJson() const
-{
-    std::call_once(m->compactJsonOnce, [this] {
-        QByteArray text;
-        {
-            CompactObjectWriter writer(text, type);
-            writeStoredForm(m->fields, writer);
-            writer.finish();
-        }
-        text.squeeze();
-        m->compactJson = std::move(text);
-    });
-}
-
-QByteArray LunchChallengeRecord::compactJson() const
-{
-    prepareCompactJson();
-    return m->compactJson;
 }
 
 void LunchChallengeRecord::appendCompactJson(QByteArray &out) const
 {
-    prepareCompactJson();
-    out.append(m->compactJson);
+    CompactObjectWriter writer(out, type);
+    writeStoredForm(*m, writer);
+    writer.finish();
 }
 
 LunchChallengeRecord LunchChallengeRecord::fromJson(const Json &object)

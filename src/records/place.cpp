@@ -1,5 +1,6 @@
 #include "place.h"
 
+#include "compact_json_writer.h"
 #include "json_fields.h"
 
 namespace noonstride {

@@ -275,6 +275,33 @@ TEST_F(StoreTest, SavesAroundTheTextPreparedAfterALoadWriteTheSameBytes)
     EXPECT_EQ(PersistenceService::encodeRecords(loaded), expected);
 }
 
+// The texts kept between saves follow the records: an edited record, and a new record that may take the
+// memory of one no longer listed, are written anew; a record that fails to write keeps nothing behind.
+TEST_F(StoreTest, TextsKeptBetweenSavesFollowTheRecords)
+{
+    QList<LunchChallengeRecord> records{sampleRecord(1), sampleRecord(2), sampleRecord(3)};
+    test::await(m_service.saveRecords(records));
+    for (int round = 0; round < 40; ++round) {
+        LunchChallengeRecord::Fields edited = records[1].fields();
+        edited.memo = QStringLiteral("memo %1").arg(round);
+        records[1] = LunchChallengeRecord(std::move(edited));
+        LunchChallengeRecord::Fields added = sampleRecord(4 + round % 24).fields();
+        added.id = QStringLiteral("record-new-%1").arg(round);
+        records.removeLast();
+        records.append(LunchChallengeRecord(std::move(added)));
+        test::await(m_service.saveRecords(records));
+        ASSERT_EQ(storedText("records"), PersistenceService::encodeRecords(records)) << "round " << round;
+    }
+
+    LunchChallengeRecord::Fields unwritable = records[0].fields();
+    unwritable.difficultyScore = std::numeric_limits<double>::infinity();
+    const QList<LunchChallengeRecord> refused{LunchChallengeRecord(std::move(unwritable))};
+    EXPECT_THROW(m_service.prepareRecordTexts(refused), JsonWriteError);
+    EXPECT_THROW(test::await(m_service.saveRecords(refused)), JsonWriteError);
+    test::await(m_service.saveRecords(records));
+    EXPECT_EQ(storedText("records"), PersistenceService::encodeRecords(records));
+}
+
 TEST_F(StoreTest, DeletingTheBaseLeavesPlacesAndRecords)
 {
     test::await(m_service.saveRecords({sampleRecord(1), sampleRecord(2)}));

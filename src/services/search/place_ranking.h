@@ -1,7 +1,8 @@
 #pragma once
 
-// Ranking, de-duplication and grouping of place candidates. Pure functions: they never change the
-// lists or places they are given and always return new ones.
+// Ranking and de-duplication of place candidates (the grouping of base-location candidates is
+// base_location_candidates.h). Pure functions: they never change the lists or places they are given and
+// always return new ones.
 #include "records/base_location.h"
 #include "records/place.h"
 #include "services/search/place_search_service.h"
@@ -52,15 +53,5 @@ QList<Place> sortPlaces(QList<Place> places, const std::function<int(const Place
 // The places (de-duplicated first when asked) in display order, best first.
 QList<Place> rankPlaces(const std::optional<BaseLocation> &baseLocation, bool deduplicate,
                         const QList<Place> &places, SearchPurpose purpose, const QString &query);
-
-// For base-location searches: puts a building guessed from the query in front when no result names the
-// query but at least two share the first result's address. Otherwise the list is returned unchanged.
-QList<Place> prependInferredBaseCandidate(const QString &query, const QList<Place> &rankedPlaces);
-// For base-location searches: one candidate per building (or per name and address without a building),
-// in the order of each group's first member.
-QList<Place> collapseBaseLocationCandidates(const QList<Place> &places);
-// The first member's building name if not blank (untrimmed), else the first non-blank building name of the
-// group (trimmed), else the first member's name.
-QString resolveBuildingName(const Place &first, const QList<Place> &group);
 
 } // namespace noonstride

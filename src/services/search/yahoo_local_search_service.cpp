@@ -2,6 +2,7 @@
 
 #include "rules/unicode_text.h"
 #include "services/http/http_client.h"
+#include "services/search/base_location_candidates.h"
 #include "services/search/place_ranking.h"
 #include "services/search/yahoo_reply.h"
 

@@ -262,8 +262,7 @@ QCoro::Task<GoogleAccount> DesktopGoogleSignInClient::authenticate()
     } catch (const GoogleSignInException &) {
         failure = std::current_exception();
     } catch (const std::exception &error) {
-        failure = std::make_exception_ptr(
-            GoogleSignInException(Kind::unknownError, QString::fromUtf8(error.what())));
+        failure = std::make_exception_ptr(GoogleSignInException(Kind::unknownError, failureText(error)));
     }
     emit authenticationFailed(failure);
     std::rethrow_exception(failure);

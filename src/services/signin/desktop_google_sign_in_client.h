@@ -64,6 +64,10 @@ struct DesktopGoogleSignInOptions
 // no ID token accessor, needs its callback server for a refresh and swallows token-endpoint errors, so a
 // refused refresh (invalid_grant, which must drop the stored token) never reaches the caller. Mending
 // all of that leaves little of the library, while the direct flow is short and fully testable.
+//
+// The source is a little over the house's usual length: the flow's steps (authorize, exchange, refresh,
+// revoke) share the request state and the token-endpoint reading, and read best in order in one file; the
+// listener, the redirect parsing and the ID token reading are files of their own.
 class DesktopGoogleSignInClient : public GoogleSignInClient
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "services/signin/google_auth_service.h"
 
+#include "records/errors.h"
 #include "records/json.h"
 #include "services/http/http_client.h"
 #include "services/signin/transport_security.h"
@@ -13,14 +14,6 @@ namespace {
 
 // The reply is a small JSON object; a session token and a user take a few kilobytes.
 constexpr qint64 maxExchangeReplyBytes = 256 * 1024;
-
-QString textOf(const std::exception &error)
-{
-    if (const auto *failure = dynamic_cast<const Failure *>(&error)) {
-        return failure->message();
-    }
-    return QString::fromUtf8(error.what());
-}
 
 // Raised for a reply that cannot be read; its text follows "Backend sign-in failed: ".
 class UnreadableReply : public Failure
@@ -135,7 +128,7 @@ QCoro::Task<> GoogleAuthService::initialize()
         }
     } catch (const std::exception &error) {
         if (self) {
-            m_errorMessage = QStringLiteral("Google sign-in initialization failed: ") + textOf(error);
+            m_errorMessage = QStringLiteral("Google sign-in initialization failed: ") + failureText(error);
         }
     }
     if (!self) {
@@ -157,7 +150,7 @@ QCoro::Task<> GoogleAuthService::signIn()
     } catch (const GoogleSignInException &error) {
         failure = messageFor(error);
     } catch (const std::exception &error) {
-        failure = QStringLiteral("Google sign-in failed: ") + textOf(error);
+        failure = QStringLiteral("Google sign-in failed: ") + failureText(error);
     }
     if (!self) {
         co_return;
@@ -180,7 +173,7 @@ QCoro::Task<> GoogleAuthService::signOut()
     } catch (const GoogleSignInException &error) {
         failure = messageFor(error);
     } catch (const std::exception &error) {
-        failure = QStringLiteral("Sign-out failed: ") + textOf(error);
+        failure = QStringLiteral("Sign-out failed: ") + failureText(error);
     }
     if (!self) {
         co_return;
@@ -228,7 +221,7 @@ void GoogleAuthService::onAuthenticationFailed(const std::exception_ptr &error)
     } catch (const GoogleSignInException &failure) {
         m_errorMessage = messageFor(failure);
     } catch (const std::exception &failure) {
-        m_errorMessage = QStringLiteral("Google sign-in error: ") + textOf(failure);
+        m_errorMessage = QStringLiteral("Google sign-in error: ") + failureText(failure);
     } catch (...) {
         m_errorMessage = QStringLiteral("Google sign-in error: unknown error");
     }
@@ -297,7 +290,7 @@ QCoro::Task<> GoogleAuthService::exchangeWithBackend(GoogleAccount account)
         m_currentUser = userFromReply(replyText(response), account);
         m_errorMessage.reset();
     } catch (const std::exception &error) {
-        m_errorMessage = QStringLiteral("Backend sign-in failed: ") + textOf(error);
+        m_errorMessage = QStringLiteral("Backend sign-in failed: ") + failureText(error);
     }
     notify();
 }

@@ -7,6 +7,13 @@
 namespace noonstride {
 namespace {
 
+// The JSON library refuses to write text that is not UTF-8.
+[[noreturn]] void failWriting(const char *key, const Json::exception &error)
+{
+    throw JsonWriteError(QStringLiteral("Cannot write \"%1\" as JSON: %2")
+                             .arg(QLatin1StringView(key), QString::fromUtf8(error.what())));
+}
+
 // Compact JSON (no white space between tokens), UTF-8 as it is.
 QByteArray writeCompact(const Json &value, const char *key)
 {
@@ -14,8 +21,7 @@ QByteArray writeCompact(const Json &value, const char *key)
         const std::string text = value.dump();
         return QByteArray(text.data(), qsizetype(text.size()));
     } catch (const Json::exception &error) {
-        throw JsonWriteError(QStringLiteral("Cannot write \"%1\" as JSON: %2")
-                                 .arg(QLatin1StringView(key), QString::fromUtf8(error.what())));
+        failWriting(key, error);
     }
 }
 
@@ -46,32 +52,9 @@ template<typename Value> QByteArray encodeList(const QList<Value> &values, const
         }
         text.append(']');
     } catch (const Json::exception &error) {
-        throw JsonWriteError(QStringLiteral("Cannot write \"%1\" as JSON: %2")
-                                 .arg(QLatin1StringView(key), QString::fromUtf8(error.what())));
+        failWriting(key, error);
     }
     return text;
-}
-
-// The records' stored text as pieces: "[", each record's own text (kept with the record, shared here)
-// with "," between them, and "]". Every record is written before anything is returned, as above.
-QList<QByteArray> recordPieces(const QList<LunchChallengeRecord> &records)
-{
-    QList<QByteArray> pieces;
-    pieces.reserve(2 * records.size() + 1);
-    try {
-        pieces.append(QByteArrayLiteral("["));
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            if (i > 0)
-                pieces.append(QByteArrayLiteral(","));
-            pieces.append(records[i].compactJson());
-        }
-        pieces.append(QByteArrayLiteral("]"));
-    } catch (const Json::exception &error) {
-        throw JsonWriteError(
-            QStringLiteral("Cannot write \"%1\" as JSON: %2")
-                .arg(QLatin1StringView(PersistenceService::recordsKey), QString::fromUtf8(error.what())));
-    }
-    return pieces;
 }
 
 // Reads every element with `read`; the first element that cannot be read fails the whole list.
@@ -111,44 +94,9 @@ QList<Value> decodeList(const QByteArray &text, const char *key, Read read)
 
 PersistenceService::PersistenceService(PreferencesStore &store) : m_store(store) {}
 
-PersistenceService::~PersistenceService()
+void PersistenceService::prepareRecordTexts(const QList<LunchChallengeRecord> &records)
 {
-    stopPreparing();
-}
-
-void PersistenceService::prepareInBackground(QList<LunchChallengeRecord> records)
-{
-    stopPreparing();
-    auto stop = std::make_shared<std::atomic_bool>(false);
-    m_stopPreparing = stop;
-    m_preparer.reset(QThread::create([records = std::move(records), stop] {
-        for (const LunchChallengeRecord &record : records) {
-            if (stop->load(std::memory_order_relaxed))
-                return;
-            try {
-                record.prepareCompactJson();
-            } catch (const std::exception &) {
-                // Left unwritten: the save that needs it writes it again and reports the error.
-            }
-        }
-    }));
-    // Idle priority: the preparation must never slow down the screens drawn while it runs.
-    m_preparer->start(QThread::IdlePriority);
-}
-
-void PersistenceService::stopPreparing()
-{
-    if (!m_preparer)
-        return;
-    m_stopPreparing->store(true, std::memory_order_relaxed);
-    m_preparer->wait();
-    m_preparer.reset();
-}
-
-void PersistenceService::waitForPreparedRecords()
-{
-    if (m_preparer)
-        m_preparer->wait();
+    m_recordTexts.prepare(records);
 }
 
 QByteArray PersistenceService::encodePlaces(const QList<Place> &places)
@@ -158,7 +106,7 @@ QByteArray PersistenceService::encodePlaces(const QList<Place> &places)
 
 QByteArray PersistenceService::encodeRecords(const QList<LunchChallengeRecord> &records)
 {
-    return recordPieces(records).join();
+    return encodeList(records, recordsKey);
 }
 
 QByteArray PersistenceService::encodeBaseLocation(const BaseLocation &base)
@@ -217,7 +165,7 @@ QCoro::Task<QList<LunchChallengeRecord>> PersistenceService::loadRecords()
     if (!text)
         co_return QList<LunchChallengeRecord>();
     QList<LunchChallengeRecord> records = decodeRecords(*text);
-    prepareInBackground(records);
+    m_recordTexts.prepareInBackground(records);
     co_return records;
 }
 
@@ -235,10 +183,13 @@ QCoro::Task<> PersistenceService::savePlaces(QList<Place> places)
 
 QCoro::Task<> PersistenceService::saveRecords(QList<LunchChallengeRecord> records)
 {
-    // The save writes whatever text the preparation has not reached yet; waiting for it (an idle-priority
-    // thread) could only hold the save up.
-    stopPreparing();
-    QList<QByteArray> pieces = recordPieces(records);
+    // Every record is written before anything is stored, as in encodeList.
+    QList<QByteArray> pieces;
+    try {
+        pieces = m_recordTexts.listPieces(records);
+    } catch (const Json::exception &error) {
+        failWriting(recordsKey, error);
+    }
     co_await m_store.writeTextPieces(QString::fromLatin1(recordsKey), std::move(pieces));
 }
 

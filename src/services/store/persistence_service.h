@@ -4,11 +4,9 @@
 #include "records/lunch_challenge_record.h"
 #include "records/place.h"
 #include "services/store/preferences_store.h"
+#include "services/store/record_text_cache.h"
 
 #include <QList>
-#include <QThread>
-#include <atomic>
-#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -16,11 +14,7 @@ namespace noonstride {
 
 // Keeps the places, the records and the base location as compact JSON texts under the keys "places",
 // "records" and "base_location". Loading is strict: unreadable stored text fails the whole load and is
-// left as it is.
-//
-// The store rewrites every record on each change, and a record keeps its text once written; right after a
-// load none has it yet, so the first save would write them all. The loaded records' text is therefore
-// prepared on an idle-priority thread after each load, so that the first save usually only copies it.
+// left as it is. The records' texts are kept between saves (record_text_cache.h).
 class PersistenceService
 {
 public:
@@ -29,7 +23,6 @@ public:
     static constexpr const char *baseLocationKey = "base_location";
 
     explicit PersistenceService(PreferencesStore &store);
-    ~PersistenceService();
     PersistenceService(const PersistenceService &) = delete;
     PersistenceService &operator=(const PersistenceService &) = delete;
 
@@ -41,6 +34,11 @@ public:
     QCoro::Task<> saveRecords(QList<LunchChallengeRecord> records);
     QCoro::Task<> deleteBaseLocation();
 
+    // Writes and keeps the stored text of each record not written yet, for the save that follows; fails
+    // as writing the record does (JsonWriteError, or the JSON library's error for text that is not UTF-8),
+    // before anything is stored.
+    void prepareRecordTexts(const QList<LunchChallengeRecord> &records);
+
     // The stored forms: the JSON text the preferences store keeps for each key, and the values read back.
     static QByteArray encodePlaces(const QList<Place> &places);
     static QByteArray encodeRecords(const QList<LunchChallengeRecord> &records);
@@ -51,15 +49,11 @@ public:
 
     // For tests and benchmarks only: blocks until the text of the last loaded records is prepared, so that
     // a checked or measured save starts from the same state every time.
-    void waitForPreparedRecords();
+    void waitForPreparedRecords() { m_recordTexts.waitForPreparation(); }
 
 private:
-    void prepareInBackground(QList<LunchChallengeRecord> records);
-    void stopPreparing();
-
     PreferencesStore &m_store;
-    std::unique_ptr<QThread> m_preparer;
-    std::shared_ptr<std::atomic_bool> m_stopPreparing;
+    RecordTextCache m_recordTexts;
 };
 
 } // namespace noonstride

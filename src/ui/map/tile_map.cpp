@@ -5,27 +5,13 @@
 #include "tile_map_node.h"
 #include "tile_source.h"
 
-#include <QGuiApplication>
 #include <QNativeGestureEvent>
 #include <QQuickWindow>
-#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace noonstride {
-namespace {
-
-// Zoom levels per wheel notch (120 eighths of a degree).
-constexpr double zoomPerWheelNotch = 0.5;
-constexpr int doubleClickZoomMs = 220;
-
-double distance(QPointF a, QPointF b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
-
-} // namespace
 
 TileMap::TileMap(QQuickItem *parent)
     : QQuickItem(parent), m_ownCamera(new MapCamera(this)),
@@ -41,11 +27,6 @@ TileMap::TileMap(QQuickItem *parent)
 
     m_attribution = new MapAttribution(this);
     m_attribution->setZ(std::numeric_limits<float>::max());
-
-    m_zoomAnimation.setDuration(doubleClickZoomMs);
-    m_zoomAnimation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_zoomAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &zoom) { m_camera->zoomAround(m_zoomAnchor, zoom.toDouble()); });
 
     setCamera(nullptr);
 }
@@ -76,8 +57,8 @@ void TileMap::setCamera(MapCamera *camera)
         return;
     if (m_camera)
         m_camera->disconnect(this);
-    m_zoomAnimation.stop();
     m_camera = effective;
+    m_gestures.setCamera(m_camera);
     connect(m_camera, &MapCamera::viewChanged, this, &TileMap::onViewChanged);
     connect(m_camera, &QObject::destroyed, this, [this] { setCamera(nullptr); });
     applyZoomRange();
@@ -256,52 +237,12 @@ QSGNode *TileMap::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return node;
 }
 
-// Pointer handling: a press that moves less than the drag distance is a tap; beyond it the map pans, and
-// the point first pressed stays under the pointer.
+// Pointer input goes to the gestures (map_gestures.h), which move the camera; a tap selects a point.
 
-void TileMap::beginPress(QPointF point)
+void TileMap::reportTap(QPointF point)
 {
-    m_pressed = true;
-    m_dragging = false;
-    m_tapSuppressed = false;
-    m_pressPoint = point;
-    m_lastPoint = point;
-}
-
-bool TileMap::dragTo(QPointF point)
-{
-    if (!m_pressed)
-        return false;
-    if (!m_dragging && distance(point, m_pressPoint) >= QGuiApplication::styleHints()->startDragDistance()) {
-        m_dragging = true;
-        m_zoomAnimation.stop();
-    }
-    if (m_dragging) {
-        m_camera->panBy(point - m_lastPoint);
-        m_lastPoint = point;
-    }
-    return m_dragging;
-}
-
-void TileMap::finishPress(QPointF point)
-{
-    const bool wasTap = m_pressed && !m_dragging && !m_tapSuppressed;
-    m_pressed = false;
-    m_dragging = false;
-    m_tapSuppressed = false;
-    if (wasTap) {
-        const GeoCoordinate coordinate = coordinateAt(point);
-        emit tapped(coordinate.latitude, coordinate.longitude);
-    }
-}
-
-void TileMap::animateZoom(QPointF anchor, double targetZoom)
-{
-    m_zoomAnimation.stop();
-    m_zoomAnchor = anchor;
-    m_zoomAnimation.setStartValue(m_camera->zoom());
-    m_zoomAnimation.setEndValue(std::clamp(targetZoom, m_camera->minimumZoom(), m_camera->maximumZoom()));
-    m_zoomAnimation.start();
+    const GeoCoordinate coordinate = coordinateAt(point);
+    emit tapped(coordinate.latitude, coordinate.longitude);
 }
 
 void TileMap::mousePressEvent(QMouseEvent *event)
@@ -310,19 +251,20 @@ void TileMap::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    beginPress(event->position());
+    m_gestures.press(event->position());
     event->accept();
 }
 
 void TileMap::mouseMoveEvent(QMouseEvent *event)
 {
-    dragTo(event->position());
+    m_gestures.dragTo(event->position());
     event->accept();
 }
 
 void TileMap::mouseReleaseEvent(QMouseEvent *event)
 {
-    finishPress(event->position());
+    if (m_gestures.release())
+        reportTap(event->position());
     event->accept();
 }
 
@@ -332,17 +274,13 @@ void TileMap::mouseDoubleClickEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    beginPress(event->position());
-    m_tapSuppressed = true;
-    animateZoom(event->position(), std::round(m_camera->zoom()) + 1.0);
+    m_gestures.doubleClick(event->position());
     event->accept();
 }
 
 void TileMap::mouseUngrabEvent()
 {
-    m_pressed = false;
-    m_dragging = false;
-    m_tapSuppressed = false;
+    m_gestures.cancelPress();
 }
 
 void TileMap::wheelEvent(QWheelEvent *event)
@@ -356,8 +294,7 @@ void TileMap::wheelEvent(QWheelEvent *event)
         event->ignore();
         return;
     }
-    m_zoomAnimation.stop();
-    m_camera->zoomAround(event->position(), m_camera->zoom() + notches * zoomPerWheelNotch);
+    m_gestures.wheel(event->position(), notches);
     event->accept();
 }
 
@@ -367,49 +304,19 @@ void TileMap::touchEvent(QTouchEvent *event)
         event->ignore();
         return;
     }
-    QList<QPointF> points;
+    QList<QPointF> held;
     for (const QEventPoint &point : event->points()) {
         if (point.state() != QEventPoint::Released)
-            points.append(point.position());
+            held.append(point.position());
     }
-    if (points.size() >= 2) {
-        const QPointF centre = (points[0] + points[1]) / 2.0;
-        const double spread = distance(points[0], points[1]);
-        if (m_pinching && m_pinchDistance > 0.0 && spread > 0.0) {
-            m_camera->zoomAround(m_pinchCentre, m_camera->zoom() + std::log2(spread / m_pinchDistance));
-            m_camera->panBy(centre - m_pinchCentre);
-        }
-        m_zoomAnimation.stop();
-        m_pinching = true;
-        m_pressed = false;
-        m_pinchCentre = centre;
-        m_pinchDistance = spread;
-    } else if (points.size() == 1) {
-        if (m_pinching) {
-            // Back to one finger after a pinch: pan from here on, never a tap.
-            m_pinching = false;
-            beginPress(points[0]);
-            m_dragging = true;
-        } else if (!m_pressed) {
-            beginPress(points[0]);
-        } else {
-            dragTo(points[0]);
-        }
-    } else {
-        if (!m_pinching && !event->points().isEmpty())
-            finishPress(event->points().constFirst().position());
-        m_pinching = false;
-        m_pressed = false;
-        m_dragging = false;
-    }
+    if (m_gestures.touch(held) && !event->points().isEmpty())
+        reportTap(event->points().constFirst().position());
     event->accept();
 }
 
 void TileMap::touchUngrabEvent()
 {
-    m_pinching = false;
-    m_pressed = false;
-    m_dragging = false;
+    m_gestures.cancelTouch();
 }
 
 bool TileMap::event(QEvent *event)
@@ -418,7 +325,7 @@ bool TileMap::event(QEvent *event)
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
             const QPointF point = mapFromScene(gesture->scenePosition());
-            m_camera->zoomAround(point, m_camera->zoom() + std::log2(1.0 + gesture->value()));
+            m_gestures.zoomGesture(point, gesture->value());
             event->accept();
             return true;
         }
@@ -435,15 +342,15 @@ bool TileMap::childMouseEventFilter(QQuickItem *item, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton)
-            beginPress(mapFromScene(mouse->scenePosition()));
+            m_gestures.press(mapFromScene(mouse->scenePosition()));
         // The child under the press takes the tap; the map only gets one if the child refuses the press.
-        m_tapSuppressed = true;
+        m_gestures.suppressTap();
         return false;
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool wasDragging = m_dragging;
-        if (dragTo(mapFromScene(mouse->scenePosition()))) {
+        const bool wasDragging = m_gestures.isDragging();
+        if (m_gestures.dragTo(mapFromScene(mouse->scenePosition()))) {
             if (!wasDragging)
                 grabMouse();
             return true;
@@ -451,12 +358,11 @@ bool TileMap::childMouseEventFilter(QQuickItem *item, QEvent *event)
         return false;
     }
     case QEvent::MouseButtonRelease:
-        if (m_dragging) {
-            finishPress(mapFromScene(static_cast<QMouseEvent *>(event)->scenePosition()));
+        if (m_gestures.isDragging()) {
+            m_gestures.release(); // a drag, never a tap
             return true;
         }
-        m_pressed = false;
-        m_tapSuppressed = false;
+        m_gestures.cancelPress();
         return false;
     default:
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map_camera.h"
+#include "map_gestures.h"
 #include "tile_fetcher.h"
 #include "tile_layout.h"
 #include "tile_source.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
-#include <QVariantAnimation>
 #include <QVariantMap>
 
 namespace noonstride {
@@ -102,11 +102,8 @@ private:
     void onImageReady(TileKey key);
     void applyZoomRange();
     bool isShown() const;
-    void beginPress(QPointF point);
-    // True once the pointer has moved far enough from the press to count as a drag.
-    bool dragTo(QPointF point);
-    void finishPress(QPointF point);
-    void animateZoom(QPointF anchor, double targetZoom);
+    // A tap ended at `point`: reported as a coordinate.
+    void reportTap(QPointF point);
     void layoutTiles(const mercator::View &view);
 
     // Not owned; cleared when the source is destroyed.
@@ -116,8 +113,7 @@ private:
     MapCamera *m_camera = nullptr;
     TileFetcher m_fetcher;
     MapAttribution *m_attribution;
-    QVariantAnimation m_zoomAnimation;
-    QPointF m_zoomAnchor;
+    MapGestures m_gestures{nullptr};
 
     double m_initialLatitude;
     double m_initialLongitude;
@@ -128,16 +124,6 @@ private:
     QList<TilePiece> m_pieces;
     QList<TileKey> m_visibleTiles;
     int m_tileZoom = 0;
-
-    // Pointer state: one press (mouse or one finger) or a two-finger pinch.
-    bool m_pressed = false;
-    bool m_dragging = false;
-    bool m_tapSuppressed = false; // a double click or a press taken by a child: no tap
-    QPointF m_pressPoint;
-    QPointF m_lastPoint;
-    bool m_pinching = false;
-    QPointF m_pinchCentre;
-    double m_pinchDistance = 0.0;
 };
 
 } // namespace noonstride

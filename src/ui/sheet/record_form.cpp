@@ -198,10 +198,8 @@ QCoro::Task<> RecordForm::submit()
     QString failure;
     try {
         co_await m_controller->saveRecord(recordInputFromFields(m_fields, place, recordId));
-    } catch (const Failure &error) {
-        failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = failureText(error);
     }
     // The sheet may have gone while the record was written.
     if (!self)

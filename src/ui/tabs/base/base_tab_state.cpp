@@ -7,15 +7,6 @@
 #include <limits>
 
 namespace noonstride {
-namespace {
-
-QString failureMessage(const std::exception &error)
-{
-    const QString text = QString::fromUtf8(error.what());
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
-
-} // namespace
 
 BaseTabState::BaseTabState(QObject *parent) : QObject(parent), m_candidates(this), m_prompt(this) {}
 
@@ -147,7 +138,7 @@ QCoro::Task<> BaseTabState::saveBase()
         co_await m_controller->saveBaseLocation(baseLocationInput(m_fields));
         message = QStringLiteral("基準地点を保存しました。");
     } catch (const std::exception &error) {
-        message = failureMessage(error);
+        message = failureText(error);
     }
     if (!self)
         co_return;
@@ -180,7 +171,7 @@ QCoro::Task<> BaseTabState::deleteBaseLocation()
         deleted = co_await m_controller->deleteBaseLocation();
     } catch (const std::exception &error) {
         if (self)
-            showMessage(failureMessage(error));
+            showMessage(failureText(error));
         co_return;
     }
     if (!self)

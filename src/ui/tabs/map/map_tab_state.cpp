@@ -118,8 +118,8 @@ QCoro::Task<> MapTabState::editRecord(LunchChallengeRecord record)
     try {
         arguments = {{QStringLiteral("place"), placeToVariantMap(recordPlace(record))},
                      {QStringLiteral("recordId"), record.id()}};
-    } catch (const Failure &failure) {
-        showMessage(failure.message());
+    } catch (const std::exception &failure) {
+        showMessage(failureText(failure));
         co_return;
     }
     const bool saved = co_await m_recordSheet.open(std::move(arguments));
@@ -150,8 +150,8 @@ QCoro::Task<> MapTabState::deletePlaceRecords(SharedPlaceEntry entry)
             m_ranking.setSelected(m_selected);
         }
         message = placeRecordsDeletedMessage(deleted);
-    } catch (const Failure &failure) {
-        message = failure.message();
+    } catch (const std::exception &failure) {
+        message = failureText(failure);
     }
     if (self)
         showMessage(message);

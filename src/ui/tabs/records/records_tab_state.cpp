@@ -72,8 +72,8 @@ QCoro::Task<> RecordsTabState::recalculateScores()
     try {
         const int changedCount = co_await m_controller->recalculateScores();
         message = recalculationMessage(changedCount);
-    } catch (const Failure &failure) {
-        message = failure.message();
+    } catch (const std::exception &failure) {
+        message = failureText(failure);
     }
     // The tab may have gone while the records were written.
     if (self)
@@ -90,8 +90,8 @@ QCoro::Task<> RecordsTabState::editRecord(QString recordId)
     try {
         arguments = {{QStringLiteral("place"), placeToVariantMap(recordPlace(*record))},
                      {QStringLiteral("recordId"), record->id()}};
-    } catch (const Failure &failure) {
-        showMessage(failure.message());
+    } catch (const std::exception &failure) {
+        showMessage(failureText(failure));
         co_return;
     }
     const bool saved = co_await m_recordSheet.open(std::move(arguments));
@@ -114,8 +114,8 @@ QCoro::Task<> RecordsTabState::deleteRecord(QString recordId)
     try {
         co_await m_controller->deleteRecord(recordId);
         message = recordDeletedMessage();
-    } catch (const Failure &failure) {
-        message = failure.message();
+    } catch (const std::exception &failure) {
+        message = failureText(failure);
     }
     if (self)
         showMessage(message);
