@@ -71,20 +71,22 @@ void BM_SaveRecords(benchmark::State &state)
 }
 BENCHMARK(BM_SaveRecords)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The first save after a start. Right after the load (the worst case: the loaded records' text is still
-// being prepared in the background), and once that preparation is done (the usual case: a user takes
-// longer to fill in a visit than the preparation takes).
+// The first save after a start: a new persistence service (as the program makes one per run) loads the
+// records and saves them. Right after the load (the worst case: the loaded records' text is still being
+// prepared in the background), and once that preparation is done (the usual case: a user takes longer to
+// fill in a visit than the preparation takes).
 void saveAfterLoad(benchmark::State &state, bool waitForPreparation)
 {
     StoredRecords stored(int(state.range(0)));
     {
         bench::FloorTimer timer(state, saveGoal);
         for (auto _ : state) {
-            const QList<LunchChallengeRecord> loaded = QCoro::waitFor(stored.persistence.loadRecords());
+            PersistenceService started(stored.store);
+            const QList<LunchChallengeRecord> loaded = QCoro::waitFor(started.loadRecords());
             if (waitForPreparation)
-                stored.persistence.waitForPreparedRecords();
-            timer.operation([&] { QCoro::waitFor(stored.persistence.saveRecords(loaded)); });
-            stored.persistence.waitForPreparedRecords();
+                started.waitForPreparedRecords();
+            timer.operation([&] { QCoro::waitFor(started.saveRecords(loaded)); });
+            started.waitForPreparedRecords();
             timer.floor([&] { bench::writeOnceWithFsync(stored.floorPath, stored.text); });
         }
     }
