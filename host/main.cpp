@@ -1,7 +1,6 @@
 // The desktop host: creates the application and its window, supplies the native side of the platform
 // plug-ins (keychain and preferences store) and starts the App library in the window.
 #include "app/app_main.h"
-#include "app/noonstride_app.h"
 #include "services/signin/keychain_secret_store.h"
 #include "services/store/file_preferences_store.h"
 

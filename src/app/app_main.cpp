@@ -58,7 +58,7 @@ template<typename Register> QString guarded(const char *plugin, Register registe
 
 } // namespace
 
-std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins plugins)
+std::unique_ptr<QObject> startNoonstride(QQuickView &view, NativePlugins plugins)
 {
     NoonstrideApp::Platform platform;
     platform.runtimeConfigFile = LocalConfigService::runtimeConfigFileFromEnvironment();

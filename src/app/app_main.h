@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QQuickView;
 
 namespace noonstride {
 
-class NoonstrideApp;
 class PreferencesStore;
 class SecretStore;
 
@@ -23,7 +23,8 @@ struct NativePlugins
 
 // The library's entry point: registers the library side of each plug-in (a plug-in that fails to
 // register is reported on the console and replaced by one that reports the failure when used, while
-// the others still register), then starts Noonstride in `view`. The result lives as long as the program.
-Q_DECL_EXPORT std::unique_ptr<NoonstrideApp> startNoonstride(QQuickView &view, NativePlugins plugins);
+// the others still register), then starts Noonstride in `view`. The result, the program's composition
+// root, lives as long as the program. The one symbol the program's shared library exports.
+Q_DECL_EXPORT std::unique_ptr<QObject> startNoonstride(QQuickView &view, NativePlugins plugins);
 
 } // namespace noonstride

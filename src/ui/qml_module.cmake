@@ -9,8 +9,16 @@ foreach(path IN LISTS noonstride_qml_paths)
     file(RELATIVE_PATH file ${CMAKE_CURRENT_SOURCE_DIR} ${path})
     list(APPEND noonstride_qml_files ${file})
 endforeach()
-file(GLOB noonstride_icon_files RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/assets/icons/*.svg)
+# The icons of assets/icons/ that the screens use, by name.
+set(noonstride_icons
+    bug building calendar check check_circle chevron_down chevron_left chevron_right clock close
+    delete edit edit_location group info login logout map_filled map_outlined medal navigation
+    pin_add_filled pin_add_outlined pin_filled pin_outlined place radar receipt refresh route search
+    store trophy_filled trophy_outlined)
+set(noonstride_icon_files)
+foreach(icon IN LISTS noonstride_icons)
+    list(APPEND noonstride_icon_files ../assets/icons/${icon}.svg)
+endforeach()
 set_source_files_properties(ui/common/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 # Every QML file sits at the top of the module (qrc:/qt/qml/Noonstride/<File>.qml), whatever its feature
 # folder, so that the types see each other without imports.
