@@ -1,5 +1,6 @@
 #include "records/errors.h"
 #include "records/json.h"
+#include "search_test_support.h"
 #include "services/search/base_location_candidates.h"
 #include "services/search/place_ranking.h"
 
@@ -8,37 +9,11 @@
 #include <limits>
 #include <ostream>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-namespace noonstride {
-void PrintTo(const Place &place, std::ostream *os)
-{
-    *os << place.toJson().dump();
-}
-} // namespace noonstride
-
 using namespace noonstride;
+using test::idsOf;
+using test::namesOf;
 
 namespace {
-
-QStringList namesOf(const QList<Place> &places)
-{
-    QStringList names;
-    for (const Place &place : places)
-        names.append(place.name());
-    return names;
-}
-
-QStringList idsOf(const QList<Place> &places)
-{
-    QStringList ids;
-    for (const Place &place : places)
-        ids.append(place.id());
-    return ids;
-}
 
 Place shopInCentreBuilding(const QString &id, const QString &name, const QString &floor)
 {

@@ -1,5 +1,6 @@
 #include "records/json.h"
 #include "rules/distance_calculator.h"
+#include "search_test_support.h"
 #include "services/search/place_ranking.h"
 
 #include <QRegularExpression>
@@ -9,19 +10,9 @@
 #include <limits>
 #include <ostream>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-namespace noonstride {
-void PrintTo(const Place &place, std::ostream *os)
-{
-    *os << place.toJson().dump();
-}
-} // namespace noonstride
-
 using namespace noonstride;
+using test::idsOf;
+using test::namesOf;
 
 namespace {
 
@@ -76,22 +67,6 @@ Place withScore(const QString &name, int score, double metresNorth = 0.0)
     if (score >= 1)
         fields.address = "東京都新宿区西新宿1-26-2";
     return Place(fields);
-}
-
-QStringList namesOf(const QList<Place> &places)
-{
-    QStringList names;
-    for (const Place &place : places)
-        names.append(place.name());
-    return names;
-}
-
-QStringList idsOf(const QList<Place> &places)
-{
-    QStringList ids;
-    for (const Place &place : places)
-        ids.append(place.id());
-    return ids;
 }
 
 } // namespace

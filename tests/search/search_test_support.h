@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <exception>
 #include <gtest/gtest.h>
@@ -31,6 +32,15 @@ inline void PrintTo(const Place &place, std::ostream *os)
 } // namespace noonstride
 
 namespace noonstride::test {
+
+// The names of places in their order (idsOf below gives their ids).
+inline QStringList namesOf(const QList<Place> &places)
+{
+    QStringList names;
+    for (const Place &place : places)
+        names.append(place.name());
+    return names;
+}
 
 namespace detail {
 template<typename T>
